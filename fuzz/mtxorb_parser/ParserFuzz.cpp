@@ -1,0 +1,58 @@
+// Any bytes into the module's parser: it must never fail, and the screen must stay a screen.
+#include <ModuleParser.h>
+#include <ModuleScreen.h>
+#include <ScreenText.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void check(bool condition)
+{
+	if (!condition)
+		std::abort();
+}
+
+void check_screen(const CModuleScreen& screen)
+{
+	check(screen.Columns() >= 1 && screen.Columns() <= CModuleScreen::kMaxColumns);
+	check(screen.Rows() >= 1 && screen.Rows() <= CModuleScreen::kMaxRows);
+	// The cursor may wait one place past the line end, never further.
+	check(screen.CursorColumn() >= 0 && screen.CursorColumn() <= screen.Columns());
+	check(screen.CursorRow() >= 0 && screen.CursorRow() < screen.Rows());
+	for (int32 row = 0; row < screen.Rows(); row++) {
+		for (int32 column = 0; column < screen.Columns(); column++) {
+			for (uint8 dots : screen.DotsAt(column, row))
+				check(dots <= 0x1F);
+		}
+	}
+	check(render_text(screen).size() == size_t((screen.Columns() + 1) * screen.Rows()));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+	if (size < 2)
+		return 0;
+	// The first two bytes choose the size; a 0x00 in the stream after them stands for a flush
+	// every so often, so cut commands are exercised too.
+	CModuleScreen screen(1 + data[0] % CModuleScreen::kMaxColumns,
+	                     1 + data[1] % CModuleScreen::kMaxRows);
+	CModuleParser parser(screen);
+	for (size_t i = 2; i < size; i++) {
+		parser.Feed(data[i]);
+		if (data[i] == 0x00 && i % 7 == 0)
+			parser.Flush();
+		if (i % 64 == 0)
+			check_screen(screen);
+	}
+	parser.TakeAnswers();
+	check_screen(screen);
+	module_stats stats;
+	parser.AddCounts(stats);
+	check(stats.bytes == size - 2);
+	check(stats.commands + stats.unknown + stats.cut <= stats.bytes);
+	return 0;
+}
