@@ -4,7 +4,8 @@
 
 #include <SupportDefs.h>
 
-enum {
+enum
+{
 	B_LOW_PRIORITY = 5,
 	B_NORMAL_PRIORITY = 10,
 	B_DISPLAY_PRIORITY = 15,
@@ -20,10 +21,38 @@ typedef int32 (*thread_func)(void*);
 thread_id spawn_thread(thread_func function, const char* name, int32 priority, void* data);
 status_t resume_thread(thread_id thread);
 status_t wait_for_thread(thread_id thread, status_t* exitValue);
-status_t set_thread_priority(thread_id thread, int32 priority);
-thread_id find_thread(const char* name); // NULL: the calling thread
-status_t snooze(bigtime_t microseconds);
-bigtime_t system_time(); // monotonic microseconds
+status_t set_thread_priority(thread_id thread, int32 priority); // the previous priority
+thread_id find_thread(const char* name);                        // NULL: the calling thread
+
+typedef enum
+{
+	B_THREAD_RUNNING = 1,
+	B_THREAD_READY,
+	B_THREAD_RECEIVING,
+	B_THREAD_ASLEEP,
+	B_THREAD_SUSPENDED,
+	B_THREAD_WAITING
+} thread_state;
+
+typedef struct
+{
+	thread_id thread;
+	team_id team;
+	char name[B_OS_NAME_LENGTH];
+	thread_state state;
+	int32 priority; // as last set; Linux keeps normal scheduling
+} thread_info;
+
+status_t get_thread_info(thread_id thread, thread_info* info);
+
+enum
+{
+	B_SYSTEM_TIMEBASE = 0
+};
+
+status_t snooze(bigtime_t microseconds);                                 // restarts after signals
+status_t snooze_until(bigtime_t time, int timeBase = B_SYSTEM_TIMEBASE); // a system_time() deadline
+bigtime_t system_time();                                                 // monotonic microseconds
 
 // Semaphores by id. Acquiring a deleted or unknown id fails with B_BAD_SEM_ID; a thread
 // blocked on a semaphore that is deleted wakes with B_BAD_SEM_ID.
@@ -32,11 +61,16 @@ status_t delete_sem(sem_id sem);
 status_t acquire_sem(sem_id sem);
 status_t acquire_sem_etc(sem_id sem, int32 count, uint32 flags, bigtime_t timeout);
 status_t release_sem(sem_id sem);
+status_t release_sem_etc(sem_id sem, int32 count, uint32 flags);
 status_t get_sem_count(sem_id sem, int32* count);
 
-enum {
-	B_RELATIVE_TIMEOUT = 0x8,
-	B_ABSOLUTE_TIMEOUT = 0x10,
+enum
+{
+	B_CAN_INTERRUPT = 0x1,     // accepted; waits are not interrupted by signals here
+	B_DO_NOT_RESCHEDULE = 0x2, // accepted for release_sem_etc; no effect
+	B_TIMEOUT = 0x8,           // the same as B_RELATIVE_TIMEOUT
+	B_RELATIVE_TIMEOUT = 0x8,  // timeout: microseconds from now; 0 polls (B_WOULD_BLOCK)
+	B_ABSOLUTE_TIMEOUT = 0x10, // timeout: a system_time() deadline (B_TIMED_OUT once past)
 };
 
 // Images: the executable and every shared object loaded into the team.

@@ -2,6 +2,7 @@
 
 // Status codes. Errors are negative; the values are the ones the add-on and its peers rely on.
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 
@@ -13,7 +14,8 @@
 #define B_POSIX_ERROR_BASE (B_GENERAL_ERROR_BASE + 0x7000)
 #define B_DEVICE_ERROR_BASE (B_GENERAL_ERROR_BASE + 0xa000)
 
-enum {
+enum
+{
 	B_OK = 0,
 	B_ERROR = -1,
 
@@ -34,6 +36,8 @@ enum {
 	B_BUSY = B_GENERAL_ERROR_BASE + 14,
 	B_NOT_ALLOWED = B_GENERAL_ERROR_BASE + 15,
 	B_BAD_DATA = B_GENERAL_ERROR_BASE + 16,
+	B_PARTIAL_READ = B_GENERAL_ERROR_BASE + 18,
+	B_PARTIAL_WRITE = B_GENERAL_ERROR_BASE + 19,
 
 	B_BAD_SEM_ID = B_OS_ERROR_BASE + 0,
 	B_NO_MORE_SEMS = B_OS_ERROR_BASE + 1,
@@ -73,6 +77,10 @@ enum {
 	B_UNSUPPORTED = B_STORAGE_ERROR_BASE + 14,
 
 	B_DEV_NOT_READY = B_DEVICE_ERROR_BASE + 7,
+
+	// errno values without a code of their own above
+	B_NOT_A_TERMINAL = B_POSIX_ERROR_BASE + ENOTTY,
+	B_NOT_SUPPORTED = B_UNSUPPORTED,
 };
 
 // Any errno value the platform meets has a status code: the ones above where a matching
