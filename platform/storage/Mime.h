@@ -1,0 +1,5 @@
+#pragma once
+
+// The MIME part of the storage kit.
+
+#include <MimeType.h>
