@@ -156,6 +156,19 @@ CModuleScreen::Glyph CModuleScreen::DotsAt(int32 column, int32 row) const
 	return kBox;
 }
 
+CModuleScreen::Glyph CModuleScreen::ShownDotsAt(int32 column, int32 row) const
+{
+	Glyph dots = DotsAt(column, row);
+	if (column != fCursorColumn || row != fCursorRow)
+		return dots;
+	// The block cursor is shown steadily: a picture is a moment, not a blink.
+	if (fBlockCursor)
+		dots.fill(0x1F);
+	else if (fUnderlineCursor)
+		dots[kDotRows - 1] = 0x1F;
+	return dots;
+}
+
 void CModuleScreen::Put(uint8 code)
 {
 	if (fCursorColumn >= fColumns) {

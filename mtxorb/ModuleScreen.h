@@ -39,6 +39,8 @@ public:
 	const Glyph& CustomGlyph(int32 index) const { return fGlyphs[index & 7]; }
 	// The dots a cell shows: custom characters for 0x00-0x0F, the built-in font otherwise.
 	Glyph DotsAt(int32 column, int32 row) const;
+	// What the cell shows, with an underline or block cursor on it when one is on.
+	Glyph ShownDotsAt(int32 column, int32 row) const;
 
 	int32 CursorColumn() const { return fCursorColumn; }
 	int32 CursorRow() const { return fCursorRow; }

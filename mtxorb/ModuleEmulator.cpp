@@ -1,0 +1,202 @@
+#include "ModuleEmulator.h"
+
+#include "LineSpeed.h"
+#include "ModulePicture.h"
+#include "ScreenText.h"
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+int64 monotonic_ns()
+{
+	timespec now;
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	return int64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+} // namespace
+
+CModuleEmulator::CModuleEmulator(int32 columns, int32 rows, int32 bitsPerSecond)
+    : fDefaultBitsPerSecond(bitsPerSecond), fStartTime(monotonic_ns()), fScreen(columns, rows),
+      fParser(fScreen), fCapture(nullptr, fclose)
+{
+	fInitStatus = fTerminal.Open(bitsPerSecond);
+	if (fInitStatus != B_OK)
+		return;
+	fWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+	int flags = fcntl(fTerminal.MasterFd(), F_GETFL);
+	if (fWakeFd < 0 || flags < 0 || fcntl(fTerminal.MasterFd(), F_SETFL, flags | O_NONBLOCK) != 0) {
+		fInitStatus = status_from_errno(errno);
+		return;
+	}
+	fThread = std::thread(&CModuleEmulator::Run, this);
+}
+
+CModuleEmulator::~CModuleEmulator()
+{
+	Stop();
+	if (fWakeFd >= 0)
+		close(fWakeFd);
+}
+
+status_t CModuleEmulator::Publish(const char* name)
+{
+	if (fInitStatus != B_OK)
+		return fInitStatus;
+	std::lock_guard lock(fLock);
+	return fLink.Publish(name != nullptr ? name : "", fTerminal.SlavePath());
+}
+
+std::string CModuleEmulator::PublishedPath() const
+{
+	std::lock_guard lock(fLock);
+	return fLink.Path();
+}
+
+status_t CModuleEmulator::StartCapture(const char* path)
+{
+	file_ptr file(fopen(path, "ab"), fclose);
+	if (!file)
+		return status_from_errno(errno);
+	std::lock_guard lock(fLock);
+	fCapture = std::move(file);
+	return B_OK;
+}
+
+CModuleScreen CModuleEmulator::Screen() const
+{
+	std::lock_guard lock(fLock);
+	return fScreen;
+}
+
+module_stats CModuleEmulator::Stats() const
+{
+	std::lock_guard lock(fLock);
+	module_stats stats;
+	fParser.AddCounts(stats);
+	stats.flushed_bytes = fFlushedBytes;
+	int64 end = fStopTime >= 0 ? fStopTime : monotonic_ns();
+	stats.seconds = double(end - fStartTime) / 1e9;
+	stats.frames_per_second = stats.seconds > 0 ? double(stats.frames) / stats.seconds : 0;
+	return stats;
+}
+
+std::string CModuleEmulator::RenderText() const
+{
+	return render_text(Screen());
+}
+
+status_t CModuleEmulator::RenderPng(const char* path, int32 width, int32 height) const
+{
+	return write_png(Screen(), path, width, height);
+}
+
+void CModuleEmulator::Stop()
+{
+	if (fThread.joinable()) {
+		fQuit = true;
+		uint64 one = 1;
+		// An eventfd write only fails when its counter would overflow, which one write cannot.
+		ssize_t written = write(fWakeFd, &one, sizeof(one));
+		(void)written;
+		fThread.join();
+	}
+	std::lock_guard lock(fLock);
+	if (fStopTime < 0)
+		fStopTime = monotonic_ns();
+	fCapture.reset();
+	fLink.Remove();
+}
+
+void CModuleEmulator::Run()
+{
+	while (!fQuit) {
+		pollfd watched[2] = {{fTerminal.MasterFd(), POLLIN, 0}, {fWakeFd, POLLIN, 0}};
+		int64 next = fLine.NextDeparture();
+		timespec wait;
+		if (next >= 0) {
+			int64 delay = std::max<int64>(0, next - monotonic_ns());
+			wait = {time_t(delay / 1000000000), long(delay % 1000000000)};
+		}
+		if (ppoll(watched, 2, next >= 0 ? &wait : nullptr, nullptr) < 0 && errno != EINTR)
+			break;
+		if ((watched[0].revents & POLLIN) != 0)
+			ReadPort();
+		Deliver(monotonic_ns());
+	}
+}
+
+void CModuleEmulator::ReadPort()
+{
+	uint8 packet[4096];
+	for (;;) {
+		ssize_t length = read(fTerminal.MasterFd(), packet, sizeof(packet));
+		if (length <= 0)
+			return;
+		int64 now = monotonic_ns();
+		// Packet mode: the first byte says whether data follows or what happened to the port.
+		if (packet[0] == TIOCPKT_DATA) {
+			fLine.Queue(packet + 1, size_t(length - 1), now, CharacterTime());
+			continue;
+		}
+		if ((packet[0] & TIOCPKT_FLUSHWRITE) != 0) {
+			Deliver(now);
+			size_t discarded = fLine.Flush(now);
+			std::lock_guard lock(fLock);
+			fFlushedBytes += discarded;
+		}
+	}
+}
+
+void CModuleEmulator::Deliver(int64 now)
+{
+	line_output arrived;
+	fLine.Release(now, arrived);
+	if (arrived.bytes.empty() && arrived.flushes.empty())
+		return;
+	std::vector<uint8> answers;
+	{
+		std::lock_guard lock(fLock);
+		auto flush = arrived.flushes.begin();
+		for (size_t i = 0; i <= arrived.bytes.size(); i++) {
+			for (; flush != arrived.flushes.end() && *flush == i; flush++)
+				fParser.Flush();
+			if (i < arrived.bytes.size())
+				fParser.Feed(arrived.bytes[i]);
+		}
+		answers = fParser.TakeAnswers();
+		if (fCapture && !arrived.bytes.empty()) {
+			fwrite(arrived.bytes.data(), 1, arrived.bytes.size(), fCapture.get());
+			fflush(fCapture.get());
+		}
+	}
+	// The module's answers travel back to whoever reads the port. When nobody reads it and its
+	// input is full, they are lost, as a real module's would be.
+	if (!answers.empty()) {
+		ssize_t written = write(fTerminal.MasterFd(), answers.data(), answers.size());
+		(void)written;
+	}
+}
+
+int64 CModuleEmulator::CharacterTime() const
+{
+	// The writer sets the line as it likes; the settings on the slave are what a UART would use.
+	termios settings;
+	int32 bitsPerSecond = fDefaultBitsPerSecond;
+	int32 bitsPerCharacter = 10;
+	if (tcgetattr(fTerminal.SlaveFd(), &settings) == 0) {
+		bitsPerCharacter = CVirtualLine::bits_per_character(settings);
+		if (int32 rate = bits_per_second(cfgetospeed(&settings)); rate > 0)
+			bitsPerSecond = rate;
+	}
+	return CVirtualLine::character_time_ns(bitsPerSecond, bitsPerCharacter);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "ModuleParser.h"
+#include "ModuleScreen.h"
+#include "ModuleStats.h"
+#include "PortLink.h"
+#include "PseudoTerminal.h"
+#include "VirtualLine.h"
+
+#include <SupportDefs.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// A Matrix Orbital module on a pseudo-terminal, for use inside a program: whatever is written
+// to its port reaches the module's screen at the pace the port's line settings allow, and a
+// flush of the port throws away what the line had not carried yet. A thread of its own reads
+// the port; the screen and the counts are read as snapshots from any thread.
+class CModuleEmulator
+{
+public:
+	static constexpr int32 kDefaultBitsPerSecond = 19200;
+
+	// The port starts at `bitsPerSecond` (8N1, raw); the writer may change the settings, and
+	// the line follows them. Check InitCheck() before use.
+	CModuleEmulator(int32 columns, int32 rows, int32 bitsPerSecond = kDefaultBitsPerSecond);
+	~CModuleEmulator();
+	CModuleEmulator(const CModuleEmulator&) = delete;
+	CModuleEmulator& operator=(const CModuleEmulator&) = delete;
+
+	status_t InitCheck() const { return fInitStatus; }
+
+	// The device a writer opens, e.g. /dev/pts/7.
+	const std::string& SlavePath() const { return fTerminal.SlavePath(); }
+	// Publishes the port as NAME in the user's ports folder, replacing an earlier name of this
+	// module; the link goes when the module does.
+	status_t Publish(const char* name);
+	// The published link's path, empty before Publish.
+	std::string PublishedPath() const;
+
+	// Every byte that leaves the line from now on is appended to the file, unframed.
+	status_t StartCapture(const char* path);
+
+	CModuleScreen Screen() const;
+	module_stats Stats() const;
+	std::string RenderText() const;
+	status_t RenderPng(const char* path, int32 width, int32 height) const;
+
+	// Ends the line thread; the screen and the counts stay readable. Called by the destructor.
+	void Stop();
+
+private:
+	void Run();
+	void ReadPort();
+	void Deliver(int64 now);
+	int64 CharacterTime() const;
+
+	using file_ptr = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+	status_t fInitStatus = B_NO_INIT;
+	int32 fDefaultBitsPerSecond;
+	int64 fStartTime;
+	CPseudoTerminal fTerminal;
+	int fWakeFd = -1;
+	CVirtualLine fLine; // line thread only
+
+	mutable std::mutex fLock;
+	CModuleScreen fScreen;    // guarded by fLock
+	CModuleParser fParser;    // guarded by fLock
+	uint64 fFlushedBytes = 0; // guarded by fLock
+	int64 fStopTime = -1;     // guarded by fLock
+	file_ptr fCapture;        // guarded by fLock
+	CPortLink fLink;          // guarded by fLock
+
+	std::atomic<bool> fQuit = false;
+	std::thread fThread;
+};

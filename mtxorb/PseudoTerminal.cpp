@@ -1,0 +1,58 @@
+#include "PseudoTerminal.h"
+
+#include "LineSpeed.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+CPseudoTerminal::~CPseudoTerminal()
+{
+	Close();
+}
+
+status_t CPseudoTerminal::Open(int32 bitsPerSecond)
+{
+	Close();
+	speed_t speed;
+	if (!speed_for_bits_per_second(bitsPerSecond, speed))
+		return B_BAD_VALUE;
+
+	fMaster = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+	char path[PATH_MAX];
+	int packetMode = 1;
+	termios settings;
+	bool ready = fMaster >= 0 && grantpt(fMaster) == 0 && unlockpt(fMaster) == 0 &&
+	             ptsname_r(fMaster, path, sizeof(path)) == 0 &&
+	             ioctl(fMaster, TIOCPKT, &packetMode) == 0 &&
+	             (fSlave = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC)) >= 0 &&
+	             tcgetattr(fSlave, &settings) == 0;
+	if (ready) {
+		// Raw both ways, 8N1: a cooked slave would turn 0x0A into 0D 0A and echo the module's
+		// answers back into the line.
+		cfmakeraw(&settings);
+		settings.c_cflag |= CLOCAL | CREAD;
+		ready = cfsetspeed(&settings, speed) == 0 && tcsetattr(fSlave, TCSANOW, &settings) == 0;
+	}
+	if (!ready) {
+		status_t status = status_from_errno(errno);
+		Close();
+		return status;
+	}
+	fSlavePath = path;
+	return B_OK;
+}
+
+void CPseudoTerminal::Close()
+{
+	if (fSlave >= 0)
+		close(fSlave);
+	if (fMaster >= 0)
+		close(fMaster);
+	fSlave = fMaster = -1;
+	fSlavePath.clear();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <SupportDefs.h>
+
+#include <deque>
+#include <vector>
+
+struct termios;
+
+// What left the line: the bytes in order, and where a flush fell among them (the index of the
+// first byte after it), so the module learns of a flush after the byte that was still on the
+// wire when it came.
+struct line_output
+{
+	std::vector<uint8> bytes;
+	std::vector<size_t> flushes;
+};
+
+// A UART's transmit side in time: bytes queue up and leave one character time apart, at the
+// rate the port is set to. A byte has left when its stop bit is sent; only then does the module
+// see it. Times are monotonic nanoseconds.
+class CVirtualLine
+{
+public:
+	// Start bit, data bits, parity bit and stop bits, as the terminal settings give them.
+	static int32 bits_per_character(const termios& settings);
+	static int64 character_time_ns(int32 bitsPerSecond, int32 bitsPerCharacter);
+
+	// Bytes handed to the line at `now` start after what is already queued.
+	void Queue(const uint8* bytes, size_t count, int64 now, int64 characterTime);
+	// Moves what has left by `now` into `output`.
+	void Release(int64 now, line_output& output);
+	// The port's output was flushed at `now`: every byte not yet started is discarded, as a
+	// UART's transmit queue is; the one in the shift register still completes. A flush that
+	// discarded something shows in the output. Returns the number of bytes discarded.
+	size_t Flush(int64 now);
+	// When the next byte leaves, or -1 with nothing queued.
+	int64 NextDeparture() const;
+
+private:
+	struct queued_byte
+	{
+		uint8 value;
+		int64 start;
+		int64 departure;
+		bool flushAfter;
+	};
+
+	std::deque<queued_byte> fQueue;
+	int64 fLineFreeAt = 0;
+	bool fFlushPending = false; // a flush that found no byte on the wire, not yet released
+};

@@ -1,0 +1,153 @@
+#include "EmulatorOptions.h"
+
+#include <LineSpeed.h>
+#include <ModuleScreen.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <getopt.h>
+
+const char* const kUsage =
+    "usage: mtxorb-emu [OPTIONS]\n"
+    "A software Matrix Orbital character LCD on a pseudo-terminal.\n"
+    "\n"
+    "  --name NAME        publish the port as NAME in the ports folder\n"
+    "  --size COLSxROWS   module size, 1..40 x 1..4 (default 20x2)\n"
+    "  --baud N           the port's initial speed (default 19200)\n"
+    "  --show             draw the module live in this terminal\n"
+    "  --capture FILE     write every byte that leaves the line to FILE\n"
+    "  --screen FILE      write the screen as text, on exit and on SIGUSR1\n"
+    "  --png FILE         write the screen as a picture, on exit and on SIGUSR1\n"
+    "  --png-size WxH     the picture's size in pixels\n"
+    "  --stats FILE       write the counts as JSON on exit\n"
+    "  --duration SEC     end after SEC seconds (default: on SIGINT or SIGTERM)\n"
+    "  --help             this text\n";
+
+namespace {
+
+bool parse_int(const char* text, char** end, long& value)
+{
+	errno = 0;
+	value = strtol(text, end, 10);
+	return errno == 0 && *end != text;
+}
+
+// "AxB" with both parts whole numbers.
+bool parse_pair(const char* text, long& first, long& second)
+{
+	char* end;
+	if (!parse_int(text, &end, first) || (*end != 'x' && *end != 'X'))
+		return false;
+	const char* rest = end + 1;
+	return parse_int(rest, &end, second) && *end == '\0';
+}
+
+} // namespace
+
+bool parse_options(int argc, char** argv, emulator_options& options, std::string& error)
+{
+	enum
+	{
+		kName = 1,
+		kSize,
+		kBaud,
+		kShow,
+		kCapture,
+		kScreen,
+		kPng,
+		kPngSize,
+		kStats,
+		kDuration,
+		kHelp
+	};
+	static const option kOptions[] = {
+	    {"name", required_argument, nullptr, kName},
+	    {"size", required_argument, nullptr, kSize},
+	    {"baud", required_argument, nullptr, kBaud},
+	    {"show", no_argument, nullptr, kShow},
+	    {"capture", required_argument, nullptr, kCapture},
+	    {"screen", required_argument, nullptr, kScreen},
+	    {"png", required_argument, nullptr, kPng},
+	    {"png-size", required_argument, nullptr, kPngSize},
+	    {"stats", required_argument, nullptr, kStats},
+	    {"duration", required_argument, nullptr, kDuration},
+	    {"help", no_argument, nullptr, kHelp},
+	    {nullptr, 0, nullptr, 0},
+	};
+	opterr = 0;
+	optind = 1;
+	int choice;
+	while ((choice = getopt_long(argc, argv, "", kOptions, nullptr)) != -1) {
+		std::string value = optarg != nullptr ? optarg : "";
+		long first, second;
+		char* end;
+		switch (choice) {
+		case kName:
+			options.name = value;
+			break;
+		case kSize:
+			if (!parse_pair(optarg, first, second) || first < 1 ||
+			    first > CModuleScreen::kMaxColumns || second < 1 ||
+			    second > CModuleScreen::kMaxRows) {
+				error = "--size takes COLSxROWS from 1x1 to 40x4, not '" + value + "'";
+				return false;
+			}
+			options.columns = int32(first);
+			options.rows = int32(second);
+			break;
+		case kBaud: {
+			speed_t speed;
+			if (!parse_int(optarg, &end, first) || *end != '\0' || first <= 0 ||
+			    first > INT32_MAX || !speed_for_bits_per_second(int32(first), speed)) {
+				error = "--baud takes a serial speed such as 9600 or 19200, not '" + value + "'";
+				return false;
+			}
+			options.bitsPerSecond = int32(first);
+			break;
+		}
+		case kShow:
+			options.show = true;
+			break;
+		case kCapture:
+			options.capture = value;
+			break;
+		case kScreen:
+			options.screen = value;
+			break;
+		case kPng:
+			options.png = value;
+			break;
+		case kPngSize:
+			if (!parse_pair(optarg, first, second) || first < 1 || first > 16384 || second < 1 ||
+			    second > 16384) {
+				error = "--png-size takes WIDTHxHEIGHT in pixels, not '" + value + "'";
+				return false;
+			}
+			options.pngWidth = int32(first);
+			options.pngHeight = int32(second);
+			break;
+		case kStats:
+			options.stats = value;
+			break;
+		case kDuration:
+			errno = 0;
+			options.duration = strtod(optarg, &end);
+			if (errno != 0 || end == optarg || *end != '\0' || !(options.duration > 0)) {
+				error = "--duration takes a number of seconds above 0, not '" + value + "'";
+				return false;
+			}
+			break;
+		case kHelp:
+			options.help = true;
+			break;
+		default:
+			error = std::string("unknown or incomplete option '") + argv[optind - 1] + "'";
+			return false;
+		}
+	}
+	if (optind < argc) {
+		error = std::string("unexpected argument '") + argv[optind] + "'";
+		return false;
+	}
+	return true;
+}

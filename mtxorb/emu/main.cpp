@@ -1,0 +1,176 @@
+// mtxorb-emu: a Matrix Orbital module on a pseudo-terminal, for anyone without the hardware.
+#include "EmulatorOptions.h"
+
+#include <ModuleEmulator.h>
+#include <ModulePicture.h>
+#include <ScreenText.h>
+#include <TerminalPicture.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kShowIntervalMs = 50; // about 20 pictures a second
+constexpr double kPngPitch = 4;     // pixels per dot when no size is given
+
+double now_seconds()
+{
+	timespec now;
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+bool write_text_file(const std::string& path, const std::string& text)
+{
+	std::ofstream out(path, std::ios::binary | std::ios::trunc);
+	out << text;
+	out.close();
+	if (!out) {
+		fprintf(stderr, "mtxorb-emu: cannot write %s: %s\n", path.c_str(), strerror(errno));
+		return false;
+	}
+	return true;
+}
+
+std::string stats_json(const module_stats& stats)
+{
+	char text[512];
+	snprintf(text, sizeof(text),
+	         "{\n  \"bytes\": %llu,\n  \"commands\": %llu,\n  \"unknown\": %llu,\n"
+	         "  \"out_of_range\": %llu,\n  \"cut\": %llu,\n  \"flushed_bytes\": %llu,\n"
+	         "  \"frames\": %llu,\n  \"seconds\": %.3f,\n  \"frames_per_second\": %.3f\n}\n",
+	         (unsigned long long)stats.bytes, (unsigned long long)stats.commands,
+	         (unsigned long long)stats.unknown, (unsigned long long)stats.out_of_range,
+	         (unsigned long long)stats.cut, (unsigned long long)stats.flushed_bytes,
+	         (unsigned long long)stats.frames, stats.seconds, stats.frames_per_second);
+	return text;
+}
+
+// The screen and picture files, as asked for; false when one could not be written.
+bool write_pictures(const CModuleEmulator& module, const emulator_options& options)
+{
+	bool ok = true;
+	CModuleScreen screen = module.Screen();
+	if (!options.screen.empty())
+		ok = write_text_file(options.screen, render_text(screen)) && ok;
+	if (!options.png.empty()) {
+		int32 width = options.pngWidth, height = options.pngHeight;
+		if (width == 0)
+			CModuleGeometry::SizeFor(screen.Columns(), screen.Rows(), kPngPitch, width, height);
+		if (write_png(screen, options.png.c_str(), width, height) != B_OK) {
+			fprintf(stderr, "mtxorb-emu: cannot write %s\n", options.png.c_str());
+			ok = false;
+		}
+	}
+	return ok;
+}
+
+void show(const CModuleEmulator& module)
+{
+	std::string picture = "\033[H" + render_terminal(module.Screen());
+	fwrite(picture.data(), 1, picture.size(), stdout);
+	fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+	emulator_options options;
+	std::string error;
+	if (!parse_options(argc, argv, options, error)) {
+		fprintf(stderr, "mtxorb-emu: %s\n%s", error.c_str(), kUsage);
+		return 2;
+	}
+	if (options.help) {
+		fputs(kUsage, stdout);
+		return 0;
+	}
+
+	// Signals arrive through a descriptor, so none of the work happens in a handler. The mask
+	// is set before the module's thread exists, which inherits it.
+	sigset_t signals;
+	sigemptyset(&signals);
+	sigaddset(&signals, SIGINT);
+	sigaddset(&signals, SIGTERM);
+	sigaddset(&signals, SIGUSR1);
+	pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+	int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
+	if (signalFd < 0) {
+		fprintf(stderr, "mtxorb-emu: cannot watch signals: %s\n", strerror(errno));
+		return 1;
+	}
+
+	CModuleEmulator module(options.columns, options.rows, options.bitsPerSecond);
+	if (module.InitCheck() != B_OK) {
+		fprintf(stderr, "mtxorb-emu: cannot create a pseudo-terminal: %s\n",
+		        status_text(module.InitCheck()));
+		return 1;
+	}
+	if (!options.capture.empty() && module.StartCapture(options.capture.c_str()) != B_OK) {
+		fprintf(stderr, "mtxorb-emu: cannot write %s: %s\n", options.capture.c_str(),
+		        strerror(errno));
+		return 1;
+	}
+	if (!options.name.empty()) {
+		status_t status = module.Publish(options.name.c_str());
+		if (status != B_OK) {
+			fprintf(stderr, "mtxorb-emu: cannot publish the port as '%s': %s\n",
+			        options.name.c_str(), status_text(status));
+			return 1;
+		}
+		fprintf(stderr, "mtxorb-emu: %dx%d module on port %s (%s -> %s)\n", options.columns,
+		        options.rows, options.name.c_str(), module.PublishedPath().c_str(),
+		        module.SlavePath().c_str());
+	} else {
+		fprintf(stderr, "mtxorb-emu: %dx%d module on port %s\n", options.columns, options.rows,
+		        module.SlavePath().c_str());
+	}
+
+	if (options.show)
+		fputs("\033[2J\033[?25l", stdout);
+	double end = options.duration > 0 ? now_seconds() + options.duration : 0;
+	bool ok = true;
+	for (;;) {
+		int timeout = -1;
+		if (end > 0)
+			timeout = std::max(0, int(std::ceil((end - now_seconds()) * 1000)));
+		if (options.show && (timeout < 0 || timeout > kShowIntervalMs))
+			timeout = kShowIntervalMs;
+		pollfd watched = {signalFd, POLLIN, 0};
+		int ready = poll(&watched, 1, timeout);
+		if (ready < 0 && errno != EINTR)
+			break;
+		if (ready > 0) {
+			signalfd_siginfo info;
+			if (read(signalFd, &info, sizeof(info)) == ssize_t(sizeof(info))) {
+				if (info.ssi_signo != SIGUSR1)
+					break;
+				ok = write_pictures(module, options) && ok;
+			}
+		}
+		if (options.show)
+			show(module);
+		if (end > 0 && now_seconds() >= end)
+			break;
+	}
+	module.Stop();
+	if (options.show) {
+		show(module);
+		fputs("\033[?25h", stdout);
+	}
+	ok = write_pictures(module, options) && ok;
+	if (!options.stats.empty())
+		ok = write_text_file(options.stats, stats_json(module.Stats())) && ok;
+	close(signalFd);
+	return ok ? 0 : 1;
+}

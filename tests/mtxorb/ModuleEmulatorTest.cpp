@@ -1,0 +1,229 @@
+#include "ByteStream.h"
+#include "TestSupport.h"
+
+#include <ModuleEmulator.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <sys/stat.h>
+
+namespace {
+
+using std::chrono::steady_clock;
+
+class ModuleEmulatorTest : public testing::Test
+{
+protected:
+	CTemporaryRuntimeFolder fRuntime;
+};
+
+bool write_all(int fd, const std::string& bytes)
+{
+	return write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+}
+
+struct rate_case
+{
+	speed_t speed;
+	tcflag_t framing;
+	double bitsPerCharacter;
+	double bitsPerSecond;
+};
+
+TEST_F(ModuleEmulatorTest, LineCarriesBytesAtThePortsRate)
+{
+	// 19200 baud 8N1 is 1920 characters a second; the line follows what the writer sets. (A
+	// Linux pseudo-terminal keeps the stop bits but always reads 8 bits without parity.)
+	const rate_case cases[] = {
+	    {B19200, CS8, 10, 19200}, {B9600, CS8, 10, 9600}, {B19200, CS8 | CSTOPB, 11, 19200}};
+	for (const rate_case& c : cases) {
+		CModuleEmulator module(20, 2);
+		ASSERT_EQ(module.InitCheck(), B_OK);
+		int port = open_port(module.SlavePath(), c.speed, c.framing);
+		ASSERT_GE(port, 0);
+		const size_t count = 480;
+		auto start = steady_clock::now();
+		ASSERT_TRUE(write_all(port, std::string(count, 'x')));
+		uint64 seenPartly = 0;
+		ASSERT_TRUE(wait_for([&] {
+			uint64 bytes = module.Stats().bytes;
+			if (bytes > 0 && bytes < count && seenPartly == 0)
+				seenPartly = bytes;
+			return bytes == count;
+		}));
+		double seconds = std::chrono::duration<double>(steady_clock::now() - start).count();
+		double expected = count * c.bitsPerCharacter / c.bitsPerSecond;
+		EXPECT_GE(seconds, expected * 0.99) << c.bitsPerSecond << " bit/s";
+		EXPECT_LT(seconds, expected + 3.0) << c.bitsPerSecond << " bit/s";
+		EXPECT_GT(seenPartly, 0u) << "the bytes reach the module one by one, not all at the end";
+		close(port);
+	}
+}
+
+TEST_F(ModuleEmulatorTest, FlushDiscardsOnlyWhatHadNotLeft)
+{
+	CModuleEmulator module(20, 2);
+	std::string capture = fRuntime.Path() + "/capture";
+	ASSERT_EQ(module.StartCapture(capture.c_str()), B_OK);
+	int port = open_port(module.SlavePath(), B19200);
+	ASSERT_GE(port, 0);
+	std::string sent;
+	for (int i = 0; i < 1920; i++)
+		sent += char('a' + i % 26);
+	ASSERT_TRUE(write_all(port, sent));
+	ASSERT_TRUE(wait_for([&] { return module.Stats().bytes >= 100; }));
+	ASSERT_EQ(tcflush(port, TCOFLUSH), 0);
+	ASSERT_TRUE(wait_for([&] { return module.Stats().flushed_bytes > 0; }));
+	ASSERT_TRUE(write_all(port, hex("FE 58") + "after"));
+	ASSERT_TRUE(wait_for([&] { return module.RenderText().substr(0, 5) == "after"; }));
+
+	module.Stop();
+	module_stats stats = module.Stats();
+	EXPECT_GT(stats.flushed_bytes, 960u) << "the flush came in the first half second";
+	EXPECT_EQ(stats.bytes + stats.flushed_bytes, sent.size() + 7);
+	EXPECT_EQ(stats.cut, 0u) << "text has no commands to cut";
+	// What reached the module is exactly what had left before the flush, then the new bytes.
+	std::ifstream in(capture, std::ios::binary);
+	std::string captured((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	size_t before = stats.bytes - 7;
+	EXPECT_EQ(captured, sent.substr(0, before) + hex("FE 58") + "after");
+	close(port);
+}
+
+TEST_F(ModuleEmulatorTest, CommandInterruptedByFlushIsCut)
+{
+	// At 50 baud a character takes 200 ms, so the flush surely falls inside the command.
+	CModuleEmulator module(20, 2, 50);
+	ASSERT_EQ(module.InitCheck(), B_OK);
+	int port = open_port(module.SlavePath(), B50);
+	ASSERT_GE(port, 0);
+	ASSERT_TRUE(write_all(port, hex("FE 7C 01 01 00 05")));
+	ASSERT_TRUE(wait_for([&] { return module.Stats().bytes >= 1; }));
+	ASSERT_EQ(tcflush(port, TCOFLUSH), 0);
+	ASSERT_TRUE(wait_for([&] { return module.Stats().cut == 1; }));
+	ASSERT_TRUE(write_all(port, "ok"));
+	ASSERT_TRUE(wait_for([&] { return module.RenderText().substr(0, 2) == "ok"; }))
+	    << "after the cut the module reads text again";
+	module_stats stats = module.Stats();
+	EXPECT_EQ(stats.commands, 0u);
+	EXPECT_GE(stats.flushed_bytes, 1u);
+	EXPECT_EQ(stats.bytes + stats.flushed_bytes, 8u);
+	close(port);
+}
+
+TEST_F(ModuleEmulatorTest, ModuleAnswersThroughThePort)
+{
+	CModuleEmulator module(20, 2);
+	int port = open_port(module.SlavePath(), B19200);
+	ASSERT_GE(port, 0);
+	ASSERT_TRUE(write_all(port, hex("FE 37 FE 35")));
+	std::string answer;
+	ASSERT_TRUE(wait_for([&] {
+		pollfd watched = {port, POLLIN, 0};
+		char buffer[8];
+		if (poll(&watched, 1, 0) == 1) {
+			ssize_t length = read(port, buffer, sizeof(buffer));
+			if (length > 0)
+				answer.append(buffer, size_t(length));
+		}
+		return answer.size() >= 3;
+	}));
+	EXPECT_EQ(answer, byte(CModuleParser::kModuleType) + byte(CModuleParser::kSerialNumber[0]) +
+	                      byte(CModuleParser::kSerialNumber[1]));
+	close(port);
+}
+
+TEST_F(ModuleEmulatorTest, WriterMayCloseAndReopenThePort)
+{
+	CModuleEmulator module(20, 2);
+	int port = open_port(module.SlavePath(), B19200);
+	ASSERT_GE(port, 0);
+	ASSERT_TRUE(write_all(port, "one "));
+	close(port);
+	ASSERT_TRUE(wait_for([&] { return module.Stats().bytes == 4; }));
+	port = open_port(module.SlavePath(), B19200);
+	ASSERT_GE(port, 0) << "the module's own descriptor must not stop an exclusive open";
+	ASSERT_TRUE(write_all(port, "two"));
+	ASSERT_TRUE(wait_for([&] { return module.RenderText().substr(0, 7) == "one two"; }));
+	close(port);
+}
+
+TEST_F(ModuleEmulatorTest, PublishLinksThePortUntilTheModuleGoes)
+{
+	std::string link = fRuntime.PortsFolder() + "/serial1";
+	{
+		CModuleEmulator module(20, 2);
+		ASSERT_EQ(module.Publish("serial1"), B_OK);
+		EXPECT_EQ(module.PublishedPath(), link);
+		EXPECT_EQ(std::filesystem::read_symlink(link), module.SlavePath());
+		struct stat info;
+		ASSERT_EQ(stat(fRuntime.PortsFolder().c_str(), &info), 0);
+		EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+		CModuleEmulator other(20, 2);
+		EXPECT_EQ(other.Publish("serial1"), B_NAME_IN_USE) << "a live port keeps its name";
+		for (const char* bad :
+		     {"", ".", "..", "a/b", "../serial1", "a-name-of-thirty-two-characters!"})
+			EXPECT_EQ(other.Publish(bad),
+			          bad[0] == 'a' && bad[1] == '-' ? B_NAME_TOO_LONG : B_BAD_VALUE)
+			    << bad;
+
+		int port = open_port(link, B19200);
+		ASSERT_GE(port, 0);
+		ASSERT_TRUE(write_all(port, "linked"));
+		ASSERT_TRUE(wait_for([&] { return module.RenderText().substr(0, 6) == "linked"; }));
+		close(port);
+	}
+	EXPECT_FALSE(std::filesystem::is_symlink(link));
+}
+
+TEST_F(ModuleEmulatorTest, PublishTakesOverALinkWhoseDeviceIsGone)
+{
+	std::filesystem::create_directories(fRuntime.PortsFolder());
+	std::string link = fRuntime.PortsFolder() + "/serial1";
+	std::filesystem::create_symlink("/dev/pts/no-such-terminal", link);
+	CModuleEmulator module(20, 2);
+	ASSERT_EQ(module.Publish("serial1"), B_OK);
+	EXPECT_EQ(std::filesystem::read_symlink(link), module.SlavePath());
+}
+
+TEST_F(ModuleEmulatorTest, LinkReplacedBySomeoneElseStays)
+{
+	std::string link = fRuntime.PortsFolder() + "/serial1";
+	{
+		CModuleEmulator module(20, 2);
+		ASSERT_EQ(module.Publish("serial1"), B_OK);
+		std::filesystem::remove(link);
+		std::filesystem::create_symlink("/dev/null", link);
+	}
+	EXPECT_EQ(std::filesystem::read_symlink(link), "/dev/null");
+}
+
+TEST_F(ModuleEmulatorTest, SnapshotsAreSafeWhileBytesArrive)
+{
+	CModuleEmulator module(20, 4, 115200);
+	int port = open_port(module.SlavePath(), B115200);
+	ASSERT_GE(port, 0);
+	std::string frames = hex("FE 76");
+	for (int frame = 0; frame < 20; frame++) {
+		for (int column = 1; column <= 20; column++)
+			frames += hex("FE 3D") + byte(column) + byte((column + frame) % 33);
+	}
+	ASSERT_TRUE(write_all(port, frames));
+	std::thread reader([&] {
+		while (module.Stats().frames < 20) {
+			CModuleScreen screen = module.Screen();
+			ASSERT_EQ(screen.Columns(), 20);
+		}
+	});
+	reader.join();
+	EXPECT_EQ(module.Stats().frames, 20u);
+	EXPECT_GT(module.Stats().frames_per_second, 0);
+	close(port);
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+#include "ByteStream.h"
+#include "TestSupport.h"
+
+#include <ModuleParser.h>
+#include <ModulePicture.h>
+#include <ModuleScreen.h>
+#include <TerminalPicture.h>
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <memory>
+
+namespace {
+
+CModuleScreen screen_after(int32 columns, int32 rows, const std::string& bytes)
+{
+	CModuleScreen screen(columns, rows);
+	CModuleParser parser(screen);
+	for (char value : bytes)
+		parser.Feed(uint8(value));
+	return screen;
+}
+
+class CPicture
+{
+public:
+	explicit CPicture(const std::string& path)
+	    : fSurface(cairo_image_surface_create_from_png(path.c_str()), cairo_surface_destroy)
+	{
+	}
+	bool Valid() const { return cairo_surface_status(fSurface.get()) == CAIRO_STATUS_SUCCESS; }
+	int Width() const { return cairo_image_surface_get_width(fSurface.get()); }
+	int Height() const { return cairo_image_surface_get_height(fSurface.get()); }
+	// The colour at the centre of a rectangle.
+	picture_colour At(const picture_rect& rect) const
+	{
+		return At(int(rect.x + rect.width / 2), int(rect.y + rect.height / 2));
+	}
+	picture_colour At(int x, int y) const
+	{
+		const unsigned char* data = cairo_image_surface_get_data(fSurface.get());
+		int stride = cairo_image_surface_get_stride(fSurface.get());
+		uint32 pixel = *reinterpret_cast<const uint32*>(data + y * stride + x * 4);
+		return {((pixel >> 16) & 0xFF) / 255.0, ((pixel >> 8) & 0xFF) / 255.0,
+		        (pixel & 0xFF) / 255.0};
+	}
+
+private:
+	std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> fSurface;
+};
+
+void expect_colour(const picture_colour& actual, const picture_colour& expected, const char* what)
+{
+	const double tolerance = 1.5 / 255;
+	EXPECT_NEAR(actual.red, expected.red, tolerance) << what;
+	EXPECT_NEAR(actual.green, expected.green, tolerance) << what;
+	EXPECT_NEAR(actual.blue, expected.blue, tolerance) << what;
+}
+
+TEST(ModulePictureTest, PngShowsLitAndUnlitDotsGapsAndBezel)
+{
+	CTemporaryRuntimeFolder folder;
+	std::string path = folder.Path() + "/module.png";
+	// Column 1 a full bar, column 2 blank, at an odd picture size.
+	CModuleScreen screen = screen_after(20, 2, hex("FE 76 FE 3D 01 10"));
+	ASSERT_EQ(write_png(screen, path.c_str(), 701, 190), B_OK);
+	CPicture picture(path);
+	ASSERT_TRUE(picture.Valid());
+	EXPECT_EQ(picture.Width(), 701);
+	EXPECT_EQ(picture.Height(), 190);
+
+	CModuleGeometry geometry(20, 2, 701, 190);
+	module_colours colours = colours_for(screen);
+	ASSERT_GE(geometry.Pitch(), 4.0);
+	expect_colour(picture.At(geometry.Dot(0, 1, 4, 7)), colours.lit, "lit dot");
+	expect_colour(picture.At(geometry.Dot(1, 1, 0, 0)), colours.unlit, "unlit dot");
+	picture_rect left = geometry.Cell(0, 0), right = geometry.Cell(1, 0);
+	int gapX = int((left.x + left.width + right.x) / 2);
+	expect_colour(picture.At(gapX, int(left.y + left.height / 2)), colours.glass, "gap");
+	expect_colour(picture.At(1, 1), colours.bezel, "bezel");
+	EXPECT_LT(colours.lit.green, colours.unlit.green);
+	EXPECT_LT(colours.unlit.green, colours.glass.green);
+}
+
+TEST(ModulePictureTest, BacklightOffDarkensTheGlass)
+{
+	module_colours on = colours_for(screen_after(20, 2, ""));
+	module_colours off = colours_for(screen_after(20, 2, hex("FE 46")));
+	module_colours dim = colours_for(screen_after(20, 2, hex("FE 99 40")));
+	EXPECT_LT(off.glass.green, dim.glass.green);
+	EXPECT_LT(dim.glass.green, on.glass.green);
+	EXPECT_LT(off.lit.green, off.glass.green);
+}
+
+TEST(ModulePictureTest, GeometryFitsEveryCellInsideTheGlass)
+{
+	for (auto [columns, rows] : {std::pair{20, 2}, {40, 4}, {1, 1}, {16, 2}}) {
+		for (auto [width, height] : {std::pair{640.0, 120.0}, {200.0, 400.0}, {1000.0, 100.0}}) {
+			CModuleGeometry geometry(columns, rows, width, height);
+			picture_rect glass = geometry.Glass();
+			EXPECT_GE(glass.x, 0);
+			EXPECT_GE(glass.y, 0);
+			EXPECT_LE(glass.x + glass.width, width + 1e-9);
+			EXPECT_LE(glass.y + glass.height, height + 1e-9);
+			picture_rect first = geometry.Dot(0, 0, 0, 0);
+			picture_rect last = geometry.Dot(columns - 1, rows - 1, 4, 7);
+			EXPECT_GT(first.x, glass.x);
+			EXPECT_GT(first.y, glass.y);
+			EXPECT_LT(last.x + last.width, glass.x + glass.width);
+			EXPECT_LT(last.y + last.height, glass.y + glass.height);
+			// Neighbouring cells keep a gap wider than the gap between dots.
+			if (columns > 1) {
+				double cellGap = geometry.Dot(1, 0, 0, 0).x -
+				                 (geometry.Dot(0, 0, 4, 0).x + geometry.Dot(0, 0, 4, 0).width);
+				double dotGap = geometry.Dot(0, 0, 1, 0).x - (first.x + first.width);
+				EXPECT_GT(cellGap, dotGap);
+			}
+		}
+	}
+	int32 width, height;
+	CModuleGeometry::SizeFor(20, 2, 4, width, height);
+	EXPECT_DOUBLE_EQ(CModuleGeometry(20, 2, width, height).Pitch(), 4);
+}
+
+TEST(ModulePictureTest, TerminalPictureDrawsDotsAsBraille)
+{
+	CModuleScreen screen = screen_after(2, 1, hex("FE 76 FE 3D 01 08 FE 46"));
+	std::string picture = render_terminal(screen);
+	// A full cell: two braille characters with every dot, then one with the fifth dot column.
+	EXPECT_NE(picture.find("\u28FF\u28FF\u2847"), std::string::npos);
+	// The blank cell beside it.
+	EXPECT_NE(picture.find("\u2847\u2800\u2800\u2800"), std::string::npos);
+	// Glass above and below, two lines per character row.
+	EXPECT_EQ(std::count(picture.begin(), picture.end(), '\n'), 4);
+	module_colours colours = colours_for(screen);
+	char background[32];
+	snprintf(background, sizeof(background), "\033[48;2;%d;%d;%dm",
+	         int(colours.glass.red * 255 + 0.5), int(colours.glass.green * 255 + 0.5),
+	         int(colours.glass.blue * 255 + 0.5));
+	EXPECT_NE(picture.find(background), std::string::npos) << "the backlight's colour";
+}
+
+TEST(ModulePictureTest, CursorShowsInThePicture)
+{
+	CModuleScreen underline = screen_after(4, 1, hex("FE 4A"));
+	EXPECT_EQ(underline.ShownDotsAt(0, 0)[7], 0x1F);
+	EXPECT_EQ(underline.ShownDotsAt(1, 0)[7], 0);
+	CModuleScreen block = screen_after(4, 1, "A" + hex("FE 53"));
+	EXPECT_EQ(block.ShownDotsAt(1, 0), (CModuleScreen::Glyph{31, 31, 31, 31, 31, 31, 31, 31}));
+	EXPECT_EQ(block.ShownDotsAt(0, 0), block.DotsAt(0, 0));
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+#include "ByteStream.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const std::string kProgram = std::string(GLOWBAR_BIN_DIR) + "/mtxorb-emu";
+
+std::string read_file(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The program run as a user runs it, its output going to files in the test's folder.
+class CProgram
+{
+public:
+	CProgram(const std::string& folder, std::vector<std::string> arguments)
+	    : fOutput(folder + "/stdout"), fErrors(folder + "/stderr")
+	{
+		arguments.insert(arguments.begin(), kProgram);
+		std::vector<char*> argv;
+		for (std::string& argument : arguments)
+			argv.push_back(argument.data());
+		argv.push_back(nullptr);
+		posix_spawn_file_actions_t actions;
+		posix_spawn_file_actions_init(&actions);
+		posix_spawn_file_actions_addopen(&actions, 1, fOutput.c_str(), O_WRONLY | O_CREAT, 0600);
+		posix_spawn_file_actions_addopen(&actions, 2, fErrors.c_str(), O_WRONLY | O_CREAT, 0600);
+		if (posix_spawn(&fPid, kProgram.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+			fPid = -1;
+		posix_spawn_file_actions_destroy(&actions);
+	}
+	~CProgram()
+	{
+		if (fPid > 0 && !fExited) {
+			kill(fPid, SIGKILL);
+			waitpid(fPid, nullptr, 0);
+		}
+	}
+	bool Started() const { return fPid > 0; }
+	void Signal(int signal) { kill(fPid, signal); }
+	// The exit code, or -1 when it did not end in time or ended by a signal.
+	int Wait()
+	{
+		int status = 0;
+		bool ended = wait_for([&] { return waitpid(fPid, &status, WNOHANG) == fPid; });
+		fExited = ended;
+		return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	}
+	std::string Output() const { return read_file(fOutput); }
+	std::string Errors() const { return read_file(fErrors); }
+
+private:
+	std::string fOutput;
+	std::string fErrors;
+	pid_t fPid = -1;
+	bool fExited = false;
+};
+
+class MtxorbEmuTest : public testing::Test
+{
+protected:
+	std::string File(const char* name) const { return fRuntime.Path() + "/" + name; }
+
+	CTemporaryRuntimeFolder fRuntime;
+};
+
+TEST_F(MtxorbEmuTest, PublishesCapturesAndWritesItsFilesOnExit)
+{
+	CProgram program(fRuntime.Path(), {"--name", "serial1", "--size", "20x2", "--capture",
+	                                   File("capture"), "--screen", File("screen"), "--stats",
+	                                   File("stats.json"), "--png", File("module.png")});
+	ASSERT_TRUE(program.Started());
+	std::string link = fRuntime.PortsFolder() + "/serial1";
+	ASSERT_TRUE(wait_for([&] { return std::filesystem::is_symlink(link); }));
+	EXPECT_NE(program.Errors().find(link), std::string::npos) << "it says where the port is";
+
+	// The add-on's start-up, a frame of bars (the last three taller than the screen), a
+	// command cut by the next one and an unknown one.
+	std::string stream = hex("FE 44 FE 52 FE 4B FE 54 FE 42 00 FE 58 FE 48 FE 76");
+	for (int column = 1; column <= 20; column++)
+		stream += hex("FE 3D") + byte(column) + byte(column - 1);
+	stream += hex("FE 47 01 FE 48") + "Hi" + hex("FE 01");
+	int port = open_port(link, B19200);
+	ASSERT_GE(port, 0);
+	ASSERT_EQ(write(port, stream.data(), stream.size()), ssize_t(stream.size()));
+	ASSERT_TRUE(wait_for([&] { return read_file(File("capture")).size() == stream.size(); }));
+	close(port);
+
+	program.Signal(SIGUSR1);
+	const std::string expected = "Hi       12345670000\n"
+	                             " 1234567000000000000\n";
+	ASSERT_TRUE(wait_for([&] { return read_file(File("screen")) == expected; }))
+	    << read_file(File("screen"));
+	EXPECT_FALSE(std::filesystem::exists(File("stats.json"))) << "stats are written on exit";
+
+	program.Signal(SIGTERM);
+	EXPECT_EQ(program.Wait(), 0) << program.Errors();
+	EXPECT_FALSE(std::filesystem::is_symlink(link));
+	EXPECT_EQ(read_file(File("capture")), stream);
+	EXPECT_EQ(read_file(File("screen")), expected);
+	std::string stats = read_file(File("stats.json"));
+	for (std::string field :
+	     {"\"bytes\": " + std::to_string(stream.size()), std::string("\"commands\": 29"),
+	      std::string("\"unknown\": 1"), std::string("\"out_of_range\": 3"),
+	      std::string("\"cut\": 1"), std::string("\"flushed_bytes\": 0"),
+	      std::string("\"frames\": 1"), std::string("\"seconds\": ")})
+		EXPECT_NE(stats.find(field), std::string::npos) << field << " in " << stats;
+	std::string png = read_file(File("module.png"));
+	EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+TEST_F(MtxorbEmuTest, DurationEndsItAndSizeShapesTheScreen)
+{
+	CProgram program(fRuntime.Path(), {"--size", "40x4", "--duration", "0.3", "--screen",
+	                                   File("screen"), "--stats", File("stats.json")});
+	ASSERT_TRUE(program.Started());
+	EXPECT_EQ(program.Wait(), 0) << program.Errors();
+	std::string row(40, ' ');
+	EXPECT_EQ(read_file(File("screen")), row + "\n" + row + "\n" + row + "\n" + row + "\n");
+	EXPECT_NE(program.Errors().find("/dev/pts/"), std::string::npos);
+	EXPECT_NE(read_file(File("stats.json")).find("\"seconds\": 0.3"), std::string::npos)
+	    << read_file(File("stats.json"));
+}
+
+TEST_F(MtxorbEmuTest, RefusesBadCommandLinesWithUsage)
+{
+	const std::vector<std::vector<std::string>> cases = {{"--size", "41x2"},   {"--size", "20x5"},
+	                                                     {"--size", "0x2"},    {"--size", "20"},
+	                                                     {"--size", "20x2x"},  {"--baud", "12345"},
+	                                                     {"--duration", "-1"}, {"--bogus"},
+	                                                     {"--name"},           {"stray"}};
+	for (const auto& arguments : cases) {
+		CProgram program(fRuntime.Path(), arguments);
+		ASSERT_TRUE(program.Started());
+		EXPECT_EQ(program.Wait(), 2) << arguments[0];
+		EXPECT_NE(program.Errors().find("usage: mtxorb-emu"), std::string::npos) << arguments[0];
+	}
+	CProgram help(fRuntime.Path(), {"--help"});
+	EXPECT_EQ(help.Wait(), 0);
+	EXPECT_NE(help.Output().find("--capture FILE"), std::string::npos);
+}
+
+TEST_F(MtxorbEmuTest, ShowDrawsTheModuleInPlace)
+{
+	CProgram program(fRuntime.Path(), {"--name", "lcd", "--size", "2x1", "--show"});
+	ASSERT_TRUE(program.Started());
+	std::string link = fRuntime.PortsFolder() + "/lcd";
+	ASSERT_TRUE(wait_for([&] { return std::filesystem::is_symlink(link); }));
+	int port = open_port(link, B19200);
+	ASSERT_GE(port, 0);
+	std::string bars = hex("FE 76 FE 3D 01 08");
+	ASSERT_EQ(write(port, bars.data(), bars.size()), ssize_t(bars.size()));
+	close(port);
+	// A full cell in braille, drawn after a cursor-home.
+	ASSERT_TRUE(wait_for([&] {
+		std::string output = program.Output();
+		size_t home = output.rfind("\033[H");
+		return home != std::string::npos &&
+		       output.find("\u28FF\u28FF\u2847", home) != std::string::npos;
+	}));
+	program.Signal(SIGINT);
+	EXPECT_EQ(program.Wait(), 0);
+}
+
+} // namespace
