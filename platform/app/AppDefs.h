@@ -4,7 +4,8 @@
 
 #include <SupportDefs.h>
 
-enum {
+enum
+{
 	// Application and looper life
 	B_QUIT_REQUESTED = '_QRQ',
 	B_READY_TO_RUN = '_RTR',

@@ -11,7 +11,8 @@
 
 namespace BPrivate {
 
-class CAppRoster {
+class CAppRoster
+{
 public:
 	static CAppRoster& Default();
 

@@ -9,9 +9,8 @@
 #include <algorithm>
 
 BHandler::BHandler(const char* name)
-	:
-	fToken(BPrivate::CTokenRegistry::Default().AddHandler(this)),
-	fName(name != nullptr ? name : "")
+    : fToken(BPrivate::CTokenRegistry::Default().AddHandler(this)),
+      fName(name != nullptr ? name : "")
 {
 }
 

@@ -13,7 +13,8 @@ class BLooper;
 class BMessage;
 class BMessageFilter;
 
-class BHandler {
+class BHandler
+{
 public:
 	BHandler(const char* name = NULL);
 	// A handler still in a looper leaves it first (the looper should be locked).

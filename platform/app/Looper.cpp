@@ -28,12 +28,10 @@ std::shared_ptr<BPrivate::CLooperLock> lock_of(const BLooper* looper)
 } // namespace
 
 BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
-	:
-	BHandler(name),
-	fPriority(priority),
-	fPort(std::make_shared<BPrivate::CMessagePort>(
-		portCapacity > 0 ? portCapacity : B_LOOPER_PORT_DEFAULT_CAPACITY)),
-	fLock(std::make_shared<BPrivate::CLooperLock>())
+    : BHandler(name), fPriority(priority),
+      fPort(std::make_shared<BPrivate::CMessagePort>(
+          portCapacity > 0 ? portCapacity : B_LOOPER_PORT_DEFAULT_CAPACITY)),
+      fLock(std::make_shared<BPrivate::CLooperLock>())
 {
 	CTokenRegistry::Default().AddLooper(fToken, this, fPort, fLock);
 	AddHandler(this);
@@ -161,7 +159,7 @@ status_t BLooper::Post(BMessage* message, BHandler* handler, BHandler* replyTo)
 	}
 	BMessenger messenger(getpid(), fToken, target);
 	return messenger.SendMessage(message, replyTo != nullptr ? BMessenger(replyTo) : BMessenger(),
-		0);
+	                             0);
 }
 
 void BLooper::Dispatch(std::unique_ptr<BMessage> message)
@@ -192,19 +190,19 @@ BHandler* BLooper::ResolveTarget(const BMessage* message)
 }
 
 BHandler* BLooper::RunFilters(const std::vector<BMessageFilter*>& filters, BMessage* message,
-	BHandler* target)
+                              BHandler* target)
 {
 	// A filter may add or remove filters while it runs: walk a copy, skipping removed ones.
 	std::vector<BMessageFilter*> snapshot(filters);
 	for (BMessageFilter* filter : snapshot) {
-		if (std::find(filters.begin(), filters.end(), filter) == filters.end()
-			|| !filter->Matches(message))
+		if (std::find(filters.begin(), filters.end(), filter) == filters.end() ||
+		    !filter->Matches(message))
 			continue;
 		BHandler* newTarget = target;
 		if (filter->Filter(message, &newTarget) == B_SKIP_MESSAGE)
 			return nullptr;
-		if (newTarget != target
-			&& (newTarget == nullptr || !CTokenRegistry::Default().IsIn(newTarget, fToken)))
+		if (newTarget != target &&
+		    (newTarget == nullptr || !CTokenRegistry::Default().IsIn(newTarget, fToken)))
 			return nullptr;
 		target = newTarget;
 	}

@@ -22,11 +22,12 @@ class CMessagePort;
 
 #define B_LOOPER_PORT_DEFAULT_CAPACITY 200
 
-class BLooper : public BHandler {
+class BLooper : public BHandler
+{
 public:
 	// The looper starts unlocked; its thread starts with Run().
 	BLooper(const char* name = NULL, int32 priority = B_NORMAL_PRIORITY,
-		int32 portCapacity = B_LOOPER_PORT_DEFAULT_CAPACITY);
+	        int32 portCapacity = B_LOOPER_PORT_DEFAULT_CAPACITY);
 	// Delete only a looper that was never run; a running one ends with Quit().
 	virtual ~BLooper();
 
@@ -99,7 +100,7 @@ private:
 	void Dispatch(std::unique_ptr<BMessage> message);
 	BHandler* ResolveTarget(const BMessage* message);
 	BHandler* RunFilters(const std::vector<BMessageFilter*>& filters, BMessage* message,
-		BHandler* target);
+	                     BHandler* target);
 	static int32 ThreadEntry(void* looper);
 
 	int32 fPriority;
@@ -107,8 +108,8 @@ private:
 	bool fQuitAfterDispatch = false; // set by Quit() in the loop thread
 	std::shared_ptr<BPrivate::CMessagePort> fPort;
 	std::shared_ptr<BPrivate::CLooperLock> fLock;
-	std::vector<BHandler*> fHandlers;			   // guarded by fLock
+	std::vector<BHandler*> fHandlers;            // guarded by fLock
 	std::vector<BMessageFilter*> fCommonFilters; // owned; guarded by fLock
-	BHandler* fPreferred = nullptr;			   // guarded by fLock
+	BHandler* fPreferred = nullptr;              // guarded by fLock
 	std::unique_ptr<BMessage> fCurrentMessage;   // only touched in the loop thread
 };

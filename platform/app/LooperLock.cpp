@@ -12,7 +12,8 @@ status_t CLooperLock::Lock(bigtime_t timeout)
 		fCount++;
 		return B_OK;
 	}
-	bool free = wait_with_timeout(fReleased, lock, timeout, [this] { return fDead || fCount == 0; });
+	bool free =
+	    wait_with_timeout(fReleased, lock, timeout, [this] { return fDead || fCount == 0; });
 	if (fDead)
 		return B_BAD_VALUE;
 	if (!free)

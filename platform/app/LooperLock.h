@@ -11,7 +11,8 @@
 
 namespace BPrivate {
 
-class CLooperLock {
+class CLooperLock
+{
 public:
 	// B_OK; B_WOULD_BLOCK (timeout 0) or B_TIMED_OUT while another thread holds it;
 	// B_BAD_VALUE once the looper has quit.
@@ -25,9 +26,9 @@ public:
 private:
 	mutable std::mutex fMutex;
 	std::condition_variable fReleased; // used with fMutex
-	std::thread::id fOwner;			   // guarded by fMutex
-	int32 fCount = 0;				   // guarded by fMutex
-	bool fDead = false;				   // guarded by fMutex
+	std::thread::id fOwner;            // guarded by fMutex
+	int32 fCount = 0;                  // guarded by fMutex
+	bool fDead = false;                // guarded by fMutex
 };
 
 } // namespace BPrivate
@@ -37,11 +38,11 @@ namespace BPrivate {
 // Holds a looper's lock while its handlers or filters change. Without a lock (no looper), or
 // once the looper has quit and only the thread destroying it still reaches it, the change
 // goes ahead unlocked.
-class CLooperChange {
+class CLooperChange
+{
 public:
 	explicit CLooperChange(CLooperLock* lock)
-		:
-		fLock(lock != nullptr && lock->Lock(B_INFINITE_TIMEOUT) == B_OK ? lock : nullptr)
+	    : fLock(lock != nullptr && lock->Lock(B_INFINITE_TIMEOUT) == B_OK ? lock : nullptr)
 	{
 	}
 	~CLooperChange()

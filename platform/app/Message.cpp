@@ -17,7 +17,8 @@
 // little-endian format only on a little-endian host.
 static_assert(std::endian::native == std::endian::little, "flattened messages are little-endian");
 
-struct BMessage::Field {
+struct BMessage::Field
+{
 	std::string name;
 	type_code type;
 	std::vector<std::vector<uint8>> items;
@@ -38,31 +39,31 @@ constexpr size_t kMaxStreamMessageSize = 16 * 1024 * 1024;
 size_t fixed_size(type_code type)
 {
 	switch (type) {
-		case B_BOOL_TYPE:
-		case B_INT8_TYPE:
-		case B_UINT8_TYPE:
-			return 1;
-		case B_INT16_TYPE:
-		case B_UINT16_TYPE:
-			return 2;
-		case B_INT32_TYPE:
-		case B_UINT32_TYPE:
-		case B_FLOAT_TYPE:
-		case B_RGB_COLOR_TYPE:
-			return 4;
-		case B_INT64_TYPE:
-		case B_UINT64_TYPE:
-		case B_DOUBLE_TYPE:
-		case B_POINT_TYPE:
-			return 8;
-		case B_POINTER_TYPE:
-			return sizeof(void*);
-		case B_MESSENGER_TYPE:
-			return 3 * sizeof(int32);
-		case B_RECT_TYPE:
-			return 16;
-		default:
-			return 0;
+	case B_BOOL_TYPE:
+	case B_INT8_TYPE:
+	case B_UINT8_TYPE:
+		return 1;
+	case B_INT16_TYPE:
+	case B_UINT16_TYPE:
+		return 2;
+	case B_INT32_TYPE:
+	case B_UINT32_TYPE:
+	case B_FLOAT_TYPE:
+	case B_RGB_COLOR_TYPE:
+		return 4;
+	case B_INT64_TYPE:
+	case B_UINT64_TYPE:
+	case B_DOUBLE_TYPE:
+	case B_POINT_TYPE:
+		return 8;
+	case B_POINTER_TYPE:
+		return sizeof(void*);
+	case B_MESSENGER_TYPE:
+		return 3 * sizeof(int32);
+	case B_RECT_TYPE:
+		return 16;
+	default:
+		return 0;
 	}
 }
 
@@ -79,7 +80,8 @@ void put_uint32(std::vector<uint8>& out, uint32 value)
 }
 
 // Reads a flattened message without ever looking past its end.
-class CFlatReader {
+class CFlatReader
+{
 public:
 	CFlatReader(const uint8* data, size_t size) : fData(data), fSize(size) {}
 
@@ -115,8 +117,8 @@ status_t read_header(const uint8* data, size_t size, uint32* totalSize)
 {
 	CFlatReader reader(data, size);
 	uint32 magic, version;
-	if (!reader.ReadUInt32(&magic) || !reader.ReadUInt32(&version) || magic != kFlatMagic
-		|| version != kFlatVersion)
+	if (!reader.ReadUInt32(&magic) || !reader.ReadUInt32(&version) || magic != kFlatMagic ||
+	    version != kFlatVersion)
 		return B_NOT_A_MESSAGE;
 	if (!reader.ReadUInt32(totalSize) || *totalSize < kHeaderSize)
 		return B_BAD_DATA;
@@ -127,24 +129,11 @@ status_t read_header(const uint8* data, size_t size, uint32* totalSize)
 
 // #pragma mark - Construction
 
-BMessage::BMessage()
-	:
-	what(0)
-{
-}
+BMessage::BMessage() : what(0) {}
 
-BMessage::BMessage(uint32 command)
-	:
-	what(command)
-{
-}
+BMessage::BMessage(uint32 command) : what(command) {}
 
-BMessage::BMessage(const BMessage& other)
-	:
-	what(other.what),
-	fFields(other.fFields)
-{
-}
+BMessage::BMessage(const BMessage& other) : what(other.what), fFields(other.fFields) {}
 
 BMessage& BMessage::operator=(const BMessage& other)
 {
@@ -194,7 +183,7 @@ status_t BMessage::GetInfo(const char* name, type_code* typeFound, int32* countF
 }
 
 status_t BMessage::GetInfo(type_code typeRequested, int32 index, const char** nameFound,
-	type_code* typeFound, int32* countFound) const
+                           type_code* typeFound, int32* countFound) const
 {
 	if (index < 0)
 		return B_BAD_INDEX;
@@ -277,7 +266,7 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
 }
 
 status_t BMessage::FindItem(const char* name, type_code type, int32 index,
-	const std::vector<uint8>** item) const
+                            const std::vector<uint8>** item) const
 {
 	const Field* field = FindField(name);
 	if (field == nullptr)
@@ -291,7 +280,7 @@ status_t BMessage::FindItem(const char* name, type_code type, int32 index,
 }
 
 status_t BMessage::FindData(const char* name, type_code type, int32 index, const void** data,
-	ssize_t* numBytes) const
+                            ssize_t* numBytes) const
 {
 	const std::vector<uint8>* item;
 	status_t status = FindItem(name, type, index, &item);
@@ -305,13 +294,13 @@ status_t BMessage::FindData(const char* name, type_code type, int32 index, const
 }
 
 status_t BMessage::FindData(const char* name, type_code type, const void** data,
-	ssize_t* numBytes) const
+                            ssize_t* numBytes) const
 {
 	return FindData(name, type, 0, data, numBytes);
 }
 
 status_t BMessage::ReplaceData(const char* name, type_code type, int32 index, const void* data,
-	ssize_t numBytes)
+                               ssize_t numBytes)
 {
 	if (numBytes < 0 || (data == nullptr && numBytes > 0))
 		return B_BAD_VALUE;
@@ -327,8 +316,7 @@ status_t BMessage::ReplaceData(const char* name, type_code type, int32 index, co
 	return B_OK;
 }
 
-status_t BMessage::ReplaceData(const char* name, type_code type, const void* data,
-	ssize_t numBytes)
+status_t BMessage::ReplaceData(const char* name, type_code type, const void* data, ssize_t numBytes)
 {
 	return ReplaceData(name, type, 0, data, numBytes);
 }
@@ -353,30 +341,30 @@ status_t BMessage::FindFixed(const char* name, type_code type, int32 index, T* v
 
 // Every fixed-size type has the same five accessors on top of AddData, FindData and
 // ReplaceData; bool is stored as one byte, 0 or 1.
-#define FIXED_TYPE_ACCESSORS(NAME, TYPE, CODE)                                                   \
-	status_t BMessage::Add##NAME(const char* name, TYPE value)                                   \
-	{                                                                                            \
-		return AddData(name, CODE, &value, sizeof(value));                                       \
-	}                                                                                            \
-	status_t BMessage::Find##NAME(const char* name, TYPE* value) const                           \
-	{                                                                                            \
-		return FindFixed(name, CODE, 0, value);                                                  \
-	}                                                                                            \
-	status_t BMessage::Find##NAME(const char* name, int32 index, TYPE* value) const              \
-	{                                                                                            \
-		return FindFixed(name, CODE, index, value);                                              \
-	}                                                                                            \
-	status_t BMessage::Replace##NAME(const char* name, TYPE value)                               \
-	{                                                                                            \
-		return ReplaceData(name, CODE, 0, &value, sizeof(value));                                \
-	}                                                                                            \
-	status_t BMessage::Replace##NAME(const char* name, int32 index, TYPE value)                  \
-	{                                                                                            \
-		return ReplaceData(name, CODE, index, &value, sizeof(value));                            \
-	}                                                                                            \
-	bool BMessage::Has##NAME(const char* name, int32 index) const                                \
-	{                                                                                            \
-		return HasData(name, CODE, index);                                                       \
+#define FIXED_TYPE_ACCESSORS(NAME, TYPE, CODE)                                                     \
+	status_t BMessage::Add##NAME(const char* name, TYPE value)                                     \
+	{                                                                                              \
+		return AddData(name, CODE, &value, sizeof(value));                                         \
+	}                                                                                              \
+	status_t BMessage::Find##NAME(const char* name, TYPE* value) const                             \
+	{                                                                                              \
+		return FindFixed(name, CODE, 0, value);                                                    \
+	}                                                                                              \
+	status_t BMessage::Find##NAME(const char* name, int32 index, TYPE* value) const                \
+	{                                                                                              \
+		return FindFixed(name, CODE, index, value);                                                \
+	}                                                                                              \
+	status_t BMessage::Replace##NAME(const char* name, TYPE value)                                 \
+	{                                                                                              \
+		return ReplaceData(name, CODE, 0, &value, sizeof(value));                                  \
+	}                                                                                              \
+	status_t BMessage::Replace##NAME(const char* name, int32 index, TYPE value)                    \
+	{                                                                                              \
+		return ReplaceData(name, CODE, index, &value, sizeof(value));                              \
+	}                                                                                              \
+	bool BMessage::Has##NAME(const char* name, int32 index) const                                  \
+	{                                                                                              \
+		return HasData(name, CODE, index);                                                         \
 	}
 
 FIXED_TYPE_ACCESSORS(Int8, int8, B_INT8_TYPE)
@@ -684,8 +672,8 @@ status_t BMessage::Unflatten(const char* buffer, ssize_t size)
 	reader.ReadUInt32(&ignored);
 	reader.ReadUInt32(&ignored);
 	reader.ReadUInt32(&ignored);
-	if (!reader.ReadUInt32(&newWhat) || !reader.ReadUInt32(&fieldCount)
-		|| fieldCount > reader.Remaining() / kMinFieldSize)
+	if (!reader.ReadUInt32(&newWhat) || !reader.ReadUInt32(&fieldCount) ||
+	    fieldCount > reader.Remaining() / kMinFieldSize)
 		return B_BAD_DATA;
 
 	std::vector<Field> fields;
@@ -693,13 +681,13 @@ status_t BMessage::Unflatten(const char* buffer, ssize_t size)
 	for (uint32 i = 0; i < fieldCount; i++) {
 		uint32 type, itemCount, nameLength;
 		const uint8* name;
-		if (!reader.ReadUInt32(&type) || !reader.ReadUInt32(&itemCount)
-			|| !reader.ReadUInt32(&nameLength) || nameLength == 0
-			|| nameLength > B_FIELD_NAME_LENGTH || !reader.ReadBytes(nameLength, &name))
+		if (!reader.ReadUInt32(&type) || !reader.ReadUInt32(&itemCount) ||
+		    !reader.ReadUInt32(&nameLength) || nameLength == 0 ||
+		    nameLength > B_FIELD_NAME_LENGTH || !reader.ReadBytes(nameLength, &name))
 			return B_BAD_DATA;
 		Field field{std::string(reinterpret_cast<const char*>(name), nameLength), type, {}};
-		if (field.name.find('\0') != std::string::npos || itemCount == 0
-			|| itemCount > reader.Remaining() / sizeof(uint32))
+		if (field.name.find('\0') != std::string::npos || itemCount == 0 ||
+		    itemCount > reader.Remaining() / sizeof(uint32))
 			return B_BAD_DATA;
 		for (const Field& other : fields) {
 			if (other.name == field.name)
@@ -710,8 +698,8 @@ status_t BMessage::Unflatten(const char* buffer, ssize_t size)
 		for (uint32 j = 0; j < itemCount; j++) {
 			uint32 itemSize;
 			const uint8* item;
-			if (!reader.ReadUInt32(&itemSize) || (fixed != 0 && itemSize != fixed)
-				|| !reader.ReadBytes(itemSize, &item))
+			if (!reader.ReadUInt32(&itemSize) || (fixed != 0 && itemSize != fixed) ||
+			    !reader.ReadBytes(itemSize, &item))
 				return B_BAD_DATA;
 			field.items.emplace_back(item, item + itemSize);
 		}
@@ -731,7 +719,7 @@ status_t BMessage::Unflatten(const char* flatBuffer)
 		return B_BAD_VALUE;
 	uint32 totalSize;
 	status_t status =
-		read_header(reinterpret_cast<const uint8*>(flatBuffer), kHeaderSize, &totalSize);
+	    read_header(reinterpret_cast<const uint8*>(flatBuffer), kHeaderSize, &totalSize);
 	if (status != B_OK)
 		return status;
 	return Unflatten(flatBuffer, ssize_t(totalSize));
@@ -817,7 +805,7 @@ status_t BMessage::SendReply(BMessage* reply, BMessenger replyTo, bigtime_t time
 }
 
 status_t BMessage::DeliverCopy(const BMessenger& target, const DeliveryInfo& info,
-	bigtime_t timeout) const
+                               bigtime_t timeout) const
 {
 	BPrivate::CTokenRegistry& registry = BPrivate::CTokenRegistry::Default();
 	if (target.fTeam != getpid())
@@ -854,10 +842,10 @@ void BMessage::PrintToStream() const
 		for (size_t i = 0; i < field.items.size(); i++) {
 			const auto& item = field.items[i];
 			printf("\t%s[%zu], type '%s', %zu bytes", field.name.c_str(), i,
-				code(field.type).c_str(), item.size());
+			       code(field.type).c_str(), item.size());
 			int64 number = 0;
-			if (fixed_size(field.type) != 0 && item.size() <= sizeof(number)
-				&& field.type != B_FLOAT_TYPE && field.type != B_DOUBLE_TYPE) {
+			if (fixed_size(field.type) != 0 && item.size() <= sizeof(number) &&
+			    field.type != B_FLOAT_TYPE && field.type != B_DOUBLE_TYPE) {
 				memcpy(&number, item.data(), item.size());
 				printf(": %lld", static_cast<long long>(number));
 			} else if (field.type == B_STRING_TYPE && !item.empty() && item.back() == '\0') {

@@ -18,7 +18,8 @@ class BString;
 
 #define B_FIELD_NAME_LENGTH 255
 
-class BMessage {
+class BMessage
+{
 public:
 	BMessage();
 	BMessage(uint32 what);
@@ -35,7 +36,7 @@ public:
 	// The index-th field among those of typeRequested (B_ANY_TYPE: among all), in the order
 	// the fields were added. The name stays valid while the field exists.
 	status_t GetInfo(type_code typeRequested, int32 index, const char** nameFound,
-		type_code* typeFound, int32* countFound = NULL) const;
+	                 type_code* typeFound, int32* countFound = NULL) const;
 	int32 CountNames(type_code type) const;
 	bool IsEmpty() const;
 	status_t MakeEmpty();
@@ -64,9 +65,8 @@ public:
 	// Finding: B_NAME_NOT_FOUND without such a field, B_BAD_TYPE when the field has another
 	// type, B_BAD_INDEX past its last item. The data stays valid until the field changes.
 	status_t FindData(const char* name, type_code type, int32 index, const void** data,
-		ssize_t* numBytes) const;
-	status_t FindData(const char* name, type_code type, const void** data,
-		ssize_t* numBytes) const;
+	                  ssize_t* numBytes) const;
+	status_t FindData(const char* name, type_code type, const void** data, ssize_t* numBytes) const;
 	status_t FindBool(const char* name, bool* value) const;
 	status_t FindBool(const char* name, int32 index, bool* value) const;
 	status_t FindInt8(const char* name, int8* value) const;
@@ -99,7 +99,7 @@ public:
 
 	// Replacing changes an existing item of the same type.
 	status_t ReplaceData(const char* name, type_code type, int32 index, const void* data,
-		ssize_t numBytes);
+	                     ssize_t numBytes);
 	status_t ReplaceData(const char* name, type_code type, const void* data, ssize_t numBytes);
 	status_t ReplaceBool(const char* name, bool value);
 	status_t ReplaceBool(const char* name, int32 index, bool value);
@@ -165,9 +165,8 @@ public:
 	BMessenger ReturnAddress() const;
 	status_t SendReply(uint32 command, BHandler* replyTo = NULL);
 	status_t SendReply(BMessage* reply, BHandler* replyTo = NULL,
-		bigtime_t timeout = B_INFINITE_TIMEOUT);
-	status_t SendReply(BMessage* reply, BMessenger replyTo,
-		bigtime_t timeout = B_INFINITE_TIMEOUT);
+	                   bigtime_t timeout = B_INFINITE_TIMEOUT);
+	status_t SendReply(BMessage* reply, BMessenger replyTo, bigtime_t timeout = B_INFINITE_TIMEOUT);
 
 	// Writes the message and its fields to standard output, for debugging.
 	void PrintToStream() const;
@@ -177,9 +176,10 @@ private:
 	friend class BMessenger;
 
 	struct Field;
-	struct DeliveryInfo {
-		BMessenger replyTo;			// where SendReply goes
-		int32 targetToken = -1;		// the handler a looper dispatches to
+	struct DeliveryInfo
+	{
+		BMessenger replyTo;     // where SendReply goes
+		int32 targetToken = -1; // the handler a looper dispatches to
 		bool delivered = false;
 		bool sourceWaiting = false; // a synchronous sender waits on replyTo
 		bool replied = false;
@@ -189,12 +189,12 @@ private:
 	const Field* FindField(const char* name) const;
 	Field* FindField(const char* name);
 	status_t FindItem(const char* name, type_code type, int32 index,
-		const std::vector<uint8>** item) const;
+	                  const std::vector<uint8>** item) const;
 	template <typename T>
 	status_t FindFixed(const char* name, type_code type, int32 index, T* value) const;
 	// Queues a copy of this message for target, carrying info.
 	status_t DeliverCopy(const BMessenger& target, const DeliveryInfo& info,
-		bigtime_t timeout) const;
+	                     bigtime_t timeout) const;
 
 	std::vector<Field> fFields;
 	DeliveryInfo fDelivery;

@@ -10,33 +10,36 @@ class BLooper;
 class BMessage;
 class BMessageFilter;
 
-enum filter_result {
+enum filter_result
+{
 	B_SKIP_MESSAGE,
 	B_DISPATCH_MESSAGE,
 };
 
 // Messages posted or sent are programmed deliveries; the platform makes no dropped ones, so a
 // filter for B_DROPPED_DELIVERY never matches.
-enum message_delivery {
+enum message_delivery
+{
 	B_ANY_DELIVERY,
 	B_DROPPED_DELIVERY,
 	B_PROGRAMMED_DELIVERY,
 };
 
 // Every message comes from this process, so B_REMOTE_SOURCE never matches.
-enum message_source {
+enum message_source
+{
 	B_ANY_SOURCE,
 	B_REMOTE_SOURCE,
 	B_LOCAL_SOURCE,
 };
 
-typedef filter_result (*filter_hook)(BMessage* message, BHandler** target,
-	BMessageFilter* filter);
+typedef filter_result (*filter_hook)(BMessage* message, BHandler** target, BMessageFilter* filter);
 
-class BMessageFilter {
+class BMessageFilter
+{
 public:
 	BMessageFilter(message_delivery delivery, message_source source, uint32 command,
-		filter_hook hook = NULL);
+	               filter_hook hook = NULL);
 	BMessageFilter(message_delivery delivery, message_source source, filter_hook hook = NULL);
 	BMessageFilter(uint32 command, filter_hook hook = NULL);
 	virtual ~BMessageFilter() = default;
@@ -68,6 +71,6 @@ private:
 	uint32 fCommand;
 	bool fAnyCommand;
 	filter_hook fHook;
-	BLooper* fLooper = nullptr;	 // set while it is a common filter of that looper
+	BLooper* fLooper = nullptr;   // set while it is a common filter of that looper
 	BHandler* fHandler = nullptr; // set while it is a filter of that handler
 };

@@ -4,17 +4,13 @@
 
 namespace BPrivate {
 
-CMessagePort::CMessagePort(int32 capacity)
-	:
-	fCapacity(capacity > 0 ? size_t(capacity) : 1)
-{
-}
+CMessagePort::CMessagePort(int32 capacity) : fCapacity(capacity > 0 ? size_t(capacity) : 1) {}
 
 status_t CMessagePort::Push(std::unique_ptr<BMessage>& message, bigtime_t timeout)
 {
 	std::unique_lock<std::mutex> lock(fMutex);
 	bool room = wait_with_timeout(fChanged, lock, timeout,
-		[this] { return fClosed || fQueue.size() < fCapacity; });
+	                              [this] { return fClosed || fQueue.size() < fCapacity; });
 	if (fClosed)
 		return B_BAD_PORT_ID;
 	if (!room)
@@ -28,7 +24,7 @@ status_t CMessagePort::Pop(bigtime_t timeout, std::unique_ptr<BMessage>* message
 {
 	std::unique_lock<std::mutex> lock(fMutex);
 	bool ready =
-		wait_with_timeout(fChanged, lock, timeout, [this] { return fClosed || !fQueue.empty(); });
+	    wait_with_timeout(fChanged, lock, timeout, [this] { return fClosed || !fQueue.empty(); });
 	if (fClosed)
 		return B_BAD_PORT_ID;
 	if (!ready)

@@ -14,7 +14,8 @@
 
 namespace BPrivate {
 
-class CMessagePort {
+class CMessagePort
+{
 public:
 	explicit CMessagePort(int32 capacity);
 
@@ -34,10 +35,10 @@ public:
 private:
 	const size_t fCapacity;
 	mutable std::mutex fMutex;
-	std::condition_variable fChanged;			  // used with fMutex
+	std::condition_variable fChanged;             // used with fMutex
 	std::deque<std::unique_ptr<BMessage>> fQueue; // guarded by fMutex
-	bool fClosed = false;						  // guarded by fMutex
-	std::thread::id fReader;					  // guarded by fMutex
+	bool fClosed = false;                         // guarded by fMutex
+	std::thread::id fReader;                      // guarded by fMutex
 };
 
 } // namespace BPrivate

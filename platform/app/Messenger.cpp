@@ -27,32 +27,20 @@ void set_result(status_t* result, status_t status)
 
 } // namespace
 
-BMessenger::BMessenger()
-	:
-	fTeam(-1),
-	fPort(kNoToken),
-	fHandler(kNoToken)
-{
-}
+BMessenger::BMessenger() : fTeam(-1), fPort(kNoToken), fHandler(kNoToken) {}
 
 BMessenger::BMessenger(team_id team, int32 portToken, int32 handlerToken)
-	:
-	fTeam(team),
-	fPort(portToken),
-	fHandler(handlerToken)
+    : fTeam(team), fPort(portToken), fHandler(handlerToken)
 {
 }
 
 BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t* result)
-	:
-	BMessenger()
+    : BMessenger()
 {
 	set_result(result, SetTo(handler, looper));
 }
 
-BMessenger::BMessenger(const char* signature, team_id team, status_t* result)
-	:
-	BMessenger()
+BMessenger::BMessenger(const char* signature, team_id team, status_t* result) : BMessenger()
 {
 	set_result(result, SetTo(signature, team));
 }
@@ -123,7 +111,7 @@ bool BMessenger::LockTarget() const
 status_t BMessenger::LockTargetWithTimeout(bigtime_t timeout) const
 {
 	std::shared_ptr<BPrivate::CLooperLock> lock =
-		IsTargetLocal() ? CTokenRegistry::Default().LockAt(fPort) : nullptr;
+	    IsTargetLocal() ? CTokenRegistry::Default().LockAt(fPort) : nullptr;
 	if (lock == nullptr)
 		return B_BAD_PORT_ID;
 	return lock->Lock(timeout);
@@ -156,13 +144,13 @@ status_t BMessenger::SendMessage(uint32 command, BMessage* reply) const
 }
 
 status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t deliveryTimeout,
-	bigtime_t replyTimeout) const
+                                 bigtime_t replyTimeout) const
 {
 	if (message == nullptr || reply == nullptr)
 		return B_BAD_VALUE;
 	CTokenRegistry& registry = CTokenRegistry::Default();
 	std::shared_ptr<BPrivate::CMessagePort> target =
-		IsTargetLocal() ? registry.Port(fPort) : nullptr;
+	    IsTargetLocal() ? registry.Port(fPort) : nullptr;
 	if (target == nullptr)
 		return B_BAD_PORT_ID;
 	if (target->IsReader(std::this_thread::get_id()))

@@ -10,7 +10,8 @@ class BHandler;
 class BLooper;
 class BMessage;
 
-class BMessenger {
+class BMessenger
+{
 public:
 	BMessenger(); // targets nothing
 	// A handler that belongs to a looper (looper may be NULL or must be the handler's looper);
@@ -41,16 +42,16 @@ public:
 	// the handler has left its looper.
 	status_t SendMessage(uint32 command, BHandler* replyTo = NULL) const;
 	status_t SendMessage(BMessage* message, BHandler* replyTo = NULL,
-		bigtime_t timeout = B_INFINITE_TIMEOUT) const;
+	                     bigtime_t timeout = B_INFINITE_TIMEOUT) const;
 	status_t SendMessage(BMessage* message, BMessenger replyTo,
-		bigtime_t timeout = B_INFINITE_TIMEOUT) const;
+	                     bigtime_t timeout = B_INFINITE_TIMEOUT) const;
 	// Synchronous: waits for the receiver's reply. A message dropped without a reply gives a
 	// reply of B_NO_REPLY; B_TIMED_OUT when the reply does not come in time; sending to the
 	// caller's own looper fails with B_MESSAGE_TO_SELF instead of deadlocking.
 	status_t SendMessage(uint32 command, BMessage* reply) const;
 	status_t SendMessage(BMessage* message, BMessage* reply,
-		bigtime_t deliveryTimeout = B_INFINITE_TIMEOUT,
-		bigtime_t replyTimeout = B_INFINITE_TIMEOUT) const;
+	                     bigtime_t deliveryTimeout = B_INFINITE_TIMEOUT,
+	                     bigtime_t replyTimeout = B_INFINITE_TIMEOUT) const;
 
 	bool operator==(const BMessenger& other) const;
 	bool operator!=(const BMessenger& other) const { return !(*this == other); }
@@ -65,6 +66,6 @@ private:
 	status_t SetTo(const char* signature, team_id team);
 
 	team_id fTeam;
-	int32 fPort;	// the token of the target's queue: its looper, or a synchronous sender
+	int32 fPort;    // the token of the target's queue: its looper, or a synchronous sender
 	int32 fHandler; // the target handler's token, or kPreferredHandler
 };

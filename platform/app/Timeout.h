@@ -14,7 +14,7 @@ namespace BPrivate {
 // True when ready() holds, false when the time-out ran out first.
 template <typename Predicate>
 bool wait_with_timeout(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
-	bigtime_t timeout, Predicate ready)
+                       bigtime_t timeout, Predicate ready)
 {
 	// Beyond a year counts as for ever: deadlines that far out would overflow the clock.
 	constexpr bigtime_t kForever = bigtime_t(365) * 24 * 3600 * 1000000;

@@ -72,7 +72,7 @@ bool CTokenRegistry::IsIn(const BHandler* handler, int32 looperToken) const
 }
 
 void CTokenRegistry::AddLooper(int32 token, BLooper* looper, std::shared_ptr<CMessagePort> port,
-	std::shared_ptr<CLooperLock> lock)
+                               std::shared_ptr<CLooperLock> lock)
 {
 	std::lock_guard<std::mutex> guard(fMutex);
 	fPorts[token] = PortEntry{std::move(port), std::move(lock), looper};

@@ -21,7 +21,8 @@ class CMessagePort;
 constexpr int32 kNoToken = -1;
 constexpr int32 kPreferredHandler = -2; // a messenger aimed at a looper's preferred handler
 
-class CTokenRegistry {
+class CTokenRegistry
+{
 public:
 	static CTokenRegistry& Default();
 
@@ -37,7 +38,7 @@ public:
 
 	// A looper's queue and lock share its handler token; a reply queue gets a token of its own.
 	void AddLooper(int32 token, BLooper* looper, std::shared_ptr<CMessagePort> port,
-		std::shared_ptr<CLooperLock> lock);
+	               std::shared_ptr<CLooperLock> lock);
 	int32 AddReplyPort(std::shared_ptr<CMessagePort> port);
 	void RemovePort(int32 token);
 	std::shared_ptr<CMessagePort> Port(int32 token) const;
@@ -47,22 +48,24 @@ public:
 	std::shared_ptr<CLooperLock> LockOf(const BLooper* looper) const;
 
 private:
-	struct HandlerEntry {
+	struct HandlerEntry
+	{
 		BHandler* handler;
 		int32 looper;
 	};
-	struct PortEntry {
+	struct PortEntry
+	{
 		std::shared_ptr<CMessagePort> port;
 		std::shared_ptr<CLooperLock> lock; // NULL for a reply queue
-		BLooper* looper = nullptr;		   // NULL for a reply queue
+		BLooper* looper = nullptr;         // NULL for a reply queue
 	};
 
 	mutable std::mutex fMutex;
-	int32 fNextToken = 1;										 // guarded by fMutex
-	std::unordered_map<int32, HandlerEntry> fHandlers;			 // guarded by fMutex
-	std::unordered_map<const BHandler*, int32> fHandlerTokens;	 // guarded by fMutex
-	std::unordered_map<int32, PortEntry> fPorts;				 // guarded by fMutex
-	std::unordered_map<const BLooper*, int32> fLooperTokens;	 // guarded by fMutex
+	int32 fNextToken = 1;                                      // guarded by fMutex
+	std::unordered_map<int32, HandlerEntry> fHandlers;         // guarded by fMutex
+	std::unordered_map<const BHandler*, int32> fHandlerTokens; // guarded by fMutex
+	std::unordered_map<int32, PortEntry> fPorts;               // guarded by fMutex
+	std::unordered_map<const BLooper*, int32> fLooperTokens;   // guarded by fMutex
 };
 
 } // namespace BPrivate

@@ -4,7 +4,8 @@
 
 #include <SupportDefs.h>
 
-enum {
+enum
+{
 	B_ANY_TYPE = 'ANYT',
 	B_BOOL_TYPE = 'BOOL',
 	B_INT8_TYPE = 'BYTE',
