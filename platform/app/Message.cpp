@@ -813,8 +813,10 @@ status_t BMessage::DeliverCopy(const BMessenger& target, const DeliveryInfo& inf
 	std::shared_ptr<BPrivate::CMessagePort> port = registry.Port(target.fPort);
 	if (port == nullptr)
 		return B_BAD_PORT_ID;
-	if (target.fHandler >= 0 && registry.LooperOf(target.fHandler) != target.fPort)
-		return B_BAD_HANDLER;
+	if (target.fHandler >= 0 && registry.LooperOf(target.fHandler) != target.fPort) {
+		// A looper being deleted releases its handlers only after leaving the registry.
+		return registry.Port(target.fPort) == nullptr ? B_BAD_PORT_ID : B_BAD_HANDLER;
+	}
 	auto copy = std::make_unique<BMessage>(*this);
 	copy->fDelivery = info;
 	copy->fDelivery.targetToken = target.fHandler;

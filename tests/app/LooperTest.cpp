@@ -219,11 +219,13 @@ TEST(LooperTest, ThreadsWaitingForTheLockFailWhenTheLooperQuits)
 	auto* looper = new CLoggingLooper(log);
 	looper->Run();
 	ASSERT_TRUE(looper->Lock());
+	// Through messengers: a thread that starts late must not call into the deleted looper.
+	BMessenger messenger(looper);
 	std::atomic<int> failed{0};
 	std::vector<std::thread> waiters;
 	for (int i = 0; i < 4; i++) {
 		waiters.emplace_back([&] {
-			if (!looper->Lock())
+			if (!messenger.LockTarget())
 				failed++;
 		});
 	}
