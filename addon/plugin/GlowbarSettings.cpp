@@ -1,0 +1,83 @@
+#include "GlowbarSettings.h"
+
+#include <Directory.h>
+#include <File.h>
+#include <FindDirectory.h>
+#include <Message.h>
+
+namespace {
+
+const char* const kFolderName = "Kv-Amp";
+const char* const kFileName = "VisPlugin_Glowbar.preferences";
+
+void get_folder(BPath* path)
+{
+	// A path that cannot be formed stays invalid, and opening the file then fails.
+	find_directory(B_USER_SETTINGS_DIRECTORY, path, false, NULL);
+	path->Append(kFolderName, false);
+}
+
+} // namespace
+
+CGlowbarSettings::CGlowbarSettings()
+    : fDisplayWidth(0), fDisplayHeight(0), fSerialDevice(), fDisplaySongInfo(false)
+{
+}
+
+status_t CGlowbarSettings::GetPath(BPath* path)
+{
+	get_folder(path);
+	return path->Append(kFileName, false);
+}
+
+status_t CGlowbarSettings::Read()
+{
+	BPath path;
+	GetPath(&path);
+	BFile file(path.Path(), B_READ_ONLY);
+	BMessage message;
+	status_t status = file.InitCheck();
+	if (status == B_OK)
+		status = message.Unflatten(&file);
+	if (status == B_OK) {
+		message.FindInt8("displayWidth", &fDisplayWidth);
+		message.FindInt8("displayHeight", &fDisplayHeight);
+		if (message.FindBool("displaySongInfo", &fDisplaySongInfo) != B_OK)
+			fDisplaySongInfo = false;
+		if (message.FindString("serialDevice", &fSerialDevice) != B_OK)
+			fSerialDevice = "";
+	} else {
+		fDisplayWidth = kDefaultDisplayWidth;
+		fDisplayHeight = kDefaultDisplayHeight;
+		fSerialDevice = kDefaultSerialDevice;
+		fDisplaySongInfo = false;
+	}
+
+	// A hand-made or damaged file must not leave a size that divides by zero or shows nothing.
+	if (fDisplayWidth < 1 || fDisplayWidth > kMaxDisplayWidth)
+		fDisplayWidth = kDefaultDisplayWidth;
+	if (fDisplayHeight < 1)
+		fDisplayHeight = kDefaultDisplayHeight;
+	return status;
+}
+
+status_t CGlowbarSettings::Write() const
+{
+	BMessage message(0);
+	message.AddInt8("displayWidth", fDisplayWidth);
+	message.AddInt8("displayHeight", fDisplayHeight);
+	message.AddString("serialDevice", fSerialDevice.String());
+	message.AddBool("displaySongInfo", fDisplaySongInfo);
+
+	BPath path;
+	get_folder(&path);
+	BDirectory().CreateDirectory(path.Path(), NULL);
+	path.Append(kFileName, false);
+
+	// Written over the old content without truncating it: reading takes only the first message.
+	BFile file(path.Path(), B_WRITE_ONLY | B_CREATE_FILE);
+	status_t status = file.InitCheck();
+	if (status == B_OK)
+		status = message.Flatten(&file);
+	return status;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// The add-on's four settings and their file, a flattened message in the player's folder of the
+// user settings directory. The add-on and the glowbar-settings tool share this one copy.
+
+#include <Path.h>
+#include <String.h>
+#include <SupportDefs.h>
+
+class CGlowbarSettings
+{
+public:
+	CGlowbarSettings();
+
+	// Fills the settings from the file, field by field; a file that cannot be used gives the
+	// defaults as a whole. Sizes the add-on cannot draw are replaced: a width outside 1-76 by
+	// 20 columns, a height below 1 by 2 rows. B_OK when the file was used.
+	status_t Read();
+	// Writes the settings over the start of the file, creating the player's folder when needed.
+	status_t Write() const;
+
+	static status_t GetPath(BPath* path);
+
+	int8 fDisplayWidth;
+	int8 fDisplayHeight;
+	BString fSerialDevice;
+	bool fDisplaySongInfo;
+};
+
+enum
+{
+	kDefaultDisplayWidth = 20,
+	kDefaultDisplayHeight = 2,
+	kMaxDisplayWidth = 76, // one band per column at most
+};
+
+#define kDefaultSerialDevice "serial1"

@@ -1,0 +1,166 @@
+#include "TestPort.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+CTempFolder::CTempFolder()
+{
+	const char* base = getenv("TMPDIR");
+	std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/glowbar-test-XXXXXX";
+	if (mkdtemp(pattern.data()) == nullptr)
+		throw std::runtime_error("mkdtemp failed");
+	fPath = pattern;
+}
+
+CTempFolder::~CTempFolder()
+{
+	std::error_code ignored;
+	std::filesystem::remove_all(fPath, ignored);
+}
+
+namespace {
+
+void restore_env(const char* name, bool had, const std::string& old)
+{
+	if (had)
+		setenv(name, old.c_str(), 1);
+	else
+		unsetenv(name);
+}
+
+bool save_env(const char* name, std::string* old)
+{
+	const char* value = getenv(name);
+	if (value != nullptr)
+		*old = value;
+	return value != nullptr;
+}
+
+} // namespace
+
+CTempXdg::CTempXdg()
+{
+	fHadConfig = save_env("XDG_CONFIG_HOME", &fOldConfig);
+	fHadRuntime = save_env("XDG_RUNTIME_DIR", &fOldRuntime);
+	chmod(fRuntime.Path().c_str(), 0700);
+	setenv("XDG_CONFIG_HOME", fConfig.Path().c_str(), 1);
+	setenv("XDG_RUNTIME_DIR", fRuntime.Path().c_str(), 1);
+}
+
+CTempXdg::~CTempXdg()
+{
+	restore_env("XDG_CONFIG_HOME", fHadConfig, fOldConfig);
+	restore_env("XDG_RUNTIME_DIR", fHadRuntime, fOldRuntime);
+}
+
+std::string CTempXdg::SettingsFile() const
+{
+	return ConfigHome() + "/Kv-Amp/VisPlugin_Glowbar.preferences";
+}
+
+CTestPort::CTestPort(const std::string& name)
+{
+	fMaster = posix_openpt(O_RDWR | O_NOCTTY);
+	if (fMaster < 0 || grantpt(fMaster) != 0 || unlockpt(fMaster) != 0)
+		throw std::runtime_error("no pseudo-terminal");
+	fSlavePath = ptsname(fMaster);
+	fSlave = open(fSlavePath.c_str(), O_RDWR | O_NOCTTY);
+	if (fSlave < 0)
+		throw std::runtime_error("cannot open " + fSlavePath);
+	termios settings;
+	tcgetattr(fSlave, &settings);
+	cfmakeraw(&settings);
+	tcsetattr(fSlave, TCSANOW, &settings);
+
+	const char* runtime = getenv("XDG_RUNTIME_DIR");
+	if (runtime == nullptr)
+		throw std::runtime_error("XDG_RUNTIME_DIR is not set");
+	const std::string ports = std::string(runtime) + "/glowbar/ports";
+	std::filesystem::create_directories(ports);
+	chmod((std::string(runtime) + "/glowbar").c_str(), 0700);
+	chmod(ports.c_str(), 0700);
+	fLinkPath = ports + "/" + name;
+	unlink(fLinkPath.c_str());
+	if (symlink(fSlavePath.c_str(), fLinkPath.c_str()) != 0)
+		throw std::runtime_error("cannot publish " + fLinkPath);
+
+	fReader = std::thread(&CTestPort::ReadLoop, this);
+}
+
+CTestPort::~CTestPort()
+{
+	{
+		std::lock_guard lock(fMutex);
+		fStop = true;
+	}
+	fReader.join();
+	unlink(fLinkPath.c_str());
+	close(fSlave);
+	close(fMaster);
+}
+
+void CTestPort::ReadLoop()
+{
+	for (;;) {
+		{
+			std::lock_guard lock(fMutex);
+			if (fStop)
+				return;
+		}
+		pollfd ready = {fMaster, POLLIN, 0};
+		if (poll(&ready, 1, 20) <= 0 || (ready.revents & POLLIN) == 0)
+			continue;
+		uint8_t buffer[4096];
+		const ssize_t count = read(fMaster, buffer, sizeof(buffer));
+		if (count <= 0)
+			continue;
+		const auto now = std::chrono::steady_clock::now();
+		std::lock_guard lock(fMutex);
+		fReceived.bytes.insert(fReceived.bytes.end(), buffer, buffer + count);
+		fReceived.times.insert(fReceived.times.end(), count, now);
+		fArrived.notify_all();
+	}
+}
+
+received_bytes CTestPort::Received() const
+{
+	std::lock_guard lock(fMutex);
+	return fReceived;
+}
+
+void CTestPort::Forget()
+{
+	std::lock_guard lock(fMutex);
+	fReceived = received_bytes();
+}
+
+bool CTestPort::WaitFor(const std::function<bool(const std::vector<uint8_t>&)>& done,
+                        std::chrono::milliseconds deadline) const
+{
+	std::unique_lock lock(fMutex);
+	return fArrived.wait_for(lock, deadline, [&] { return done(fReceived.bytes); });
+}
+
+bool CTestPort::WaitForCount(size_t count, std::chrono::milliseconds deadline) const
+{
+	return WaitFor([count](const std::vector<uint8_t>& bytes) { return bytes.size() >= count; },
+	               deadline);
+}
+
+long find_bytes(const std::vector<uint8_t>& haystack, const std::vector<uint8_t>& needle,
+                size_t from)
+{
+	if (from > haystack.size())
+		return -1;
+	const auto found =
+	    std::search(haystack.begin() + from, haystack.end(), needle.begin(), needle.end());
+	return found == haystack.end() ? -1 : static_cast<long>(found - haystack.begin());
+}
