@@ -1,0 +1,81 @@
+#pragma once
+
+#include "AudioOutput.h"
+#include "AudioSource.h"
+#include "PlayerState.h"
+
+#include <VisStructs.h>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The player's engine: in a thread of its own it plays the tracks in order, writes their audio
+// a little ahead to the output, analyses it, and hands each spectrum frame to the frame sink
+// when the output's clock says its audio is being heard. Pause, next and quit come from any
+// thread.
+class CPlayer
+{
+public:
+	struct Track
+	{
+		std::string name; // as the user gave it, for messages
+		std::function<std::unique_ptr<IAudioSource>(std::string& error)> open;
+	};
+	using FrameSink = std::function<void(const VisAudioInfoStruct&)>;
+	using TitleSink = std::function<void(const std::string&)>;
+
+	struct Options
+	{
+		bigtime_t duration = -1; // stop after this much playback; -1: play everything
+		std::string title;       // served instead of the tracks' own titles when not empty
+		bool verbose = false;    // say on stderr what starts playing
+	};
+
+	CPlayer(std::vector<Track> tracks, IAudioOutput& output, CPlayerState& state, FrameSink frames,
+	        TitleSink titles, Options options);
+	// Stops the thread if it still runs.
+	~CPlayer();
+
+	// Starts playing; finished is called from the player's thread once it is done.
+	void Start(std::function<void()> finished);
+	void TogglePause();
+	void Next();
+	void Quit();
+	// Waits until the player's thread has ended.
+	void Wait();
+	// The tracks that could be opened and were played, once the thread has ended.
+	int32 PlayedCount() const { return fPlayedCount; }
+
+private:
+	enum class TrackEnd
+	{
+		Finished,
+		Skipped,
+		Stopped
+	};
+
+	void Run(std::function<void()> finished);
+	TrackEnd Play(IAudioSource& source, int32 trackNumber);
+
+	std::vector<Track> fTracks;
+	IAudioOutput& fOutput;
+	CPlayerState& fState;
+	FrameSink fFrames;
+	TitleSink fTitles;
+	Options fOptions;
+
+	std::mutex fLock;
+	std::condition_variable fWake;
+	bool fQuit = false;        // guarded by fLock
+	bool fNext = false;        // guarded by fLock
+	bool fPauseWanted = false; // guarded by fLock
+
+	bigtime_t fPlayedTime = 0; // of the tracks before the current one; player thread only
+	int32 fPlayedCount = 0;    // written by the player thread, read after Wait
+	std::thread fThread;
+};

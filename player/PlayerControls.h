@@ -1,0 +1,16 @@
+#pragma once
+
+// What the user can ask of the player, from the terminal's keys or a window's buttons.
+class IPlayerControls
+{
+public:
+	virtual ~IPlayerControls() = default;
+
+	virtual void TogglePause() = 0;
+	virtual void Next() = 0;
+	virtual void Quit() = 0;
+	// False when the add-on's preferences cannot be shown (no display).
+	virtual bool CanShowPrefs() const = 0;
+	virtual void ShowPrefs() = 0;
+	virtual void ShowAbout() = 0;
+};

@@ -1,0 +1,157 @@
+#include "PlayerOptions.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+const char* const kPlayerUsage =
+    "usage: glowbar-player [OPTIONS] [FILE...]\n"
+    "\n"
+    "Plays the audio files in order (WAV, FLAC, Ogg Vorbis, MP3, ...), or without files a\n"
+    "built-in demo track, and drives a visualization add-on with their spectrum and title.\n"
+    "\n"
+    "  --addon PATH             the add-on to load (default: vis_Glowbar.so beside the player)\n"
+    "  --emulate-lcd[=COLSxROWS]\n"
+    "                           run an emulated LCD module in the player, published as the\n"
+    "                           serial port the add-on opens; sized as given, else as the\n"
+    "                           add-on's settings say\n"
+    "  --port-name NAME         the emulated module's port name (default: serial1)\n"
+    "  --duration SEC           stop after SEC seconds of playback\n"
+    "  --title TEXT             serve TEXT as the song title\n"
+    "  --screen-out FILE        write the emulated LCD's last screen to FILE as text\n"
+    "  --png FILE               write a picture of the emulated LCD's last screen to FILE\n"
+    "  --mute                   play silently; the clock runs on the system's time\n"
+    "  --verbose                say more about what happens, on stderr\n"
+    "  --help                   this text\n"
+    "  --version                the player's version\n"
+    "\n"
+    "Keys in a terminal: space pause, n next track, p the add-on's preferences (with a\n"
+    "display), a its About box, q quit.\n";
+
+namespace {
+
+enum
+{
+	kAddOn = 1000,
+	kEmulateLcd,
+	kPortName,
+	kDuration,
+	kTitle,
+	kScreenOut,
+	kPng,
+	kMute,
+	kVerbose,
+	kVersion,
+};
+
+bool parse_size(const char* text, int32& columns, int32& rows)
+{
+	char* end;
+	errno = 0;
+	const long cols = strtol(text, &end, 10);
+	if (end == text || *end != 'x' || errno != 0)
+		return false;
+	const char* rowText = end + 1;
+	const long rowCount = strtol(rowText, &end, 10);
+	if (end == rowText || *end != '\0' || errno != 0)
+		return false;
+	// The sizes a module can have.
+	if (cols < 1 || cols > 40 || rowCount < 1 || rowCount > 4)
+		return false;
+	columns = int32(cols);
+	rows = int32(rowCount);
+	return true;
+}
+
+} // namespace
+
+bool parse_player_options(int argc, char** argv, player_options& options, std::string& error)
+{
+	static const struct option kOptions[] = {
+	    {"addon", required_argument, nullptr, kAddOn},
+	    {"emulate-lcd", optional_argument, nullptr, kEmulateLcd},
+	    {"port-name", required_argument, nullptr, kPortName},
+	    {"duration", required_argument, nullptr, kDuration},
+	    {"title", required_argument, nullptr, kTitle},
+	    {"screen-out", required_argument, nullptr, kScreenOut},
+	    {"png", required_argument, nullptr, kPng},
+	    {"mute", no_argument, nullptr, kMute},
+	    {"verbose", no_argument, nullptr, kVerbose},
+	    {"help", no_argument, nullptr, 'h'},
+	    {"version", no_argument, nullptr, kVersion},
+	    {nullptr, 0, nullptr, 0},
+	};
+	opterr = 0;
+	optind = 1;
+	int option;
+	while ((option = getopt_long(argc, argv, "h", kOptions, nullptr)) != -1) {
+		switch (option) {
+		case kAddOn:
+			options.addOnPath = optarg;
+			break;
+		case kEmulateLcd:
+			options.emulateLcd = true;
+			if (optarg != nullptr && !parse_size(optarg, options.lcdColumns, options.lcdRows)) {
+				error = "--emulate-lcd takes a size of 1-40 columns by 1-4 rows, like 20x2";
+				return false;
+			}
+			break;
+		case kPortName:
+			if (optarg[0] == '\0') {
+				error = "--port-name needs a name";
+				return false;
+			}
+			options.portName = optarg;
+			break;
+		case kDuration: {
+			char* end;
+			const double seconds = strtod(optarg, &end);
+			if (end == optarg || *end != '\0' || !std::isfinite(seconds) || seconds <= 0 ||
+			    seconds > 1e9) {
+				error = "--duration takes a number of seconds above 0";
+				return false;
+			}
+			options.duration = bigtime_t(seconds * 1e6);
+			break;
+		}
+		case kTitle:
+			options.title = optarg;
+			break;
+		case kScreenOut:
+			options.screenOut = optarg;
+			break;
+		case kPng:
+			options.pngOut = optarg;
+			break;
+		case kMute:
+			options.mute = true;
+			break;
+		case kVerbose:
+			options.verbose = true;
+			break;
+		case 'h':
+			options.help = true;
+			break;
+		case kVersion:
+			options.version = true;
+			break;
+		default:
+			if (optopt != 0 && optopt < kAddOn)
+				error = std::string("unknown option '-") + char(optopt) + "'";
+			else if (optopt >= kAddOn)
+				error = std::string("option '") + argv[optind - 1] + "' needs a value";
+			else
+				error = std::string("unknown option '") + argv[optind - 1] + "'";
+			return false;
+		}
+	}
+	for (int i = optind; i < argc; i++)
+		options.files.push_back(argv[i]);
+	if ((!options.screenOut.empty() || !options.pngOut.empty()) && !options.emulateLcd) {
+		error = "--screen-out and --png need --emulate-lcd";
+		return false;
+	}
+	return true;
+}

@@ -1,0 +1,84 @@
+#include "SoundFileSource.h"
+
+#include "SpectrumAnalyzer.h"
+
+#include <sndfile.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::string title_from_path(const std::string& path)
+{
+	std::string name = path.substr(path.find_last_of('/') + 1);
+	const size_t dot = name.find_last_of('.');
+	if (dot != std::string::npos && dot > 0)
+		name.erase(dot);
+	return name;
+}
+
+std::unique_ptr<CSoundFileSource> CSoundFileSource::Open(const std::string& path,
+                                                         std::string& error)
+{
+	// libsndfile's own texts for a missing or unreadable file are vague; the system's are not.
+	struct stat info;
+	if (stat(path.c_str(), &info) != 0) {
+		error = std::strerror(errno);
+		return nullptr;
+	}
+	if (S_ISDIR(info.st_mode)) {
+		error = std::strerror(EISDIR);
+		return nullptr;
+	}
+	if (access(path.c_str(), R_OK) != 0) {
+		error = std::strerror(errno);
+		return nullptr;
+	}
+
+	SF_INFO format{};
+	SNDFILE* file = sf_open(path.c_str(), SFM_READ, &format);
+	if (file == nullptr) {
+		error = sf_strerror(nullptr);
+		return nullptr;
+	}
+	if (format.channels < 1 || format.channels > kMaxChannels) {
+		error = "it has " + std::to_string(format.channels) + " channels; the player plays 1 to " +
+		        std::to_string(kMaxChannels);
+		sf_close(file);
+		return nullptr;
+	}
+	if (format.samplerate < CSpectrumAnalyzer::kMinSampleRate) {
+		error = "its sample rate of " + std::to_string(format.samplerate) + " Hz is below the " +
+		        std::to_string(CSpectrumAnalyzer::kMinSampleRate) + " Hz the player needs";
+		sf_close(file);
+		return nullptr;
+	}
+	// Decoders scale integer data into -1..1 for float reads; keep clipped files in range too.
+	sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+
+	const char* tag = sf_get_string(file, SF_STR_TITLE);
+	std::string title = tag != nullptr && tag[0] != '\0' ? tag : title_from_path(path);
+	const int64 frames = format.frames > 0 && format.frames < SF_COUNT_MAX ? format.frames : -1;
+	return std::unique_ptr<CSoundFileSource>(
+	    new CSoundFileSource(file, format.samplerate, format.channels, frames, std::move(title)));
+}
+
+CSoundFileSource::CSoundFileSource(SNDFILE* file, int32 sampleRate, int32 channels,
+                                   int64 frameCount, std::string title)
+    : fFile(file), fSampleRate(sampleRate), fChannels(channels), fFrameCount(frameCount),
+      fTitle(std::move(title))
+{
+}
+
+CSoundFileSource::~CSoundFileSource()
+{
+	sf_close(fFile);
+}
+
+int64 CSoundFileSource::Read(float* samples, int64 frames)
+{
+	const sf_count_t got = sf_readf_float(fFile, samples, frames);
+	return got > 0 ? got : 0;
+}

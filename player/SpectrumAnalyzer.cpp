@@ -1,0 +1,146 @@
+#include "SpectrumAnalyzer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <numbers>
+
+namespace {
+
+// FFTW's planner is not thread-safe; executing a plan is.
+std::mutex sPlannerLock;
+
+constexpr float kMaxBinWidthHz = 12.0f;
+
+int32 window_size_for(int32 sampleRate, float highestHz)
+{
+	int32 size = 256;
+	while (float(sampleRate) / float(size) > kMaxBinWidthHz)
+		size *= 2;
+	// Every band needs a bin of its own between the lowest frequency and the top.
+	while ((highestHz - CSpectrumAnalyzer::kLowestHz) / (float(sampleRate) / float(size)) <
+	       2.0f * CSpectrumAnalyzer::kBands)
+		size *= 2;
+	return size;
+}
+
+float highest_hz_for(int32 sampleRate)
+{
+	return std::min(CSpectrumAnalyzer::kHighestHz, 0.45f * float(sampleRate));
+}
+
+} // namespace
+
+CSpectrumAnalyzer::CSpectrumAnalyzer(int32 sampleRate, int32 channels)
+    : fSampleRate(sampleRate), fChannels(channels),
+      fWindowSize(window_size_for(sampleRate, highest_hz_for(sampleRate))),
+      fHopSize(std::max<int32>(1, (sampleRate + kFramesPerSecond / 2) / kFramesPerSecond)),
+      fWindow(fWindowSize), fHistory(size_t(fWindowSize) * channels, 0.0f),
+      fBandDb(size_t(channels) * kBands, -std::numeric_limits<float>::infinity()),
+      fPeakDb(kQuietestPeakDb)
+{
+	for (int32 i = 0; i < fWindowSize; i++)
+		fWindow[i] = 0.5f - 0.5f * std::cos(2.0f * std::numbers::pi_v<float> * i / fWindowSize);
+	PlanBands();
+
+	std::lock_guard<std::mutex> lock(sPlannerLock);
+	fFftInput = fftwf_alloc_real(fWindowSize);
+	fFftOutput = fftwf_alloc_complex(fWindowSize / 2 + 1);
+	fPlan = fftwf_plan_dft_r2c_1d(fWindowSize, fFftInput, fFftOutput, FFTW_ESTIMATE);
+}
+
+CSpectrumAnalyzer::~CSpectrumAnalyzer()
+{
+	std::lock_guard<std::mutex> lock(sPlannerLock);
+	fftwf_destroy_plan(fPlan);
+	fftwf_free(fFftOutput);
+	fftwf_free(fFftInput);
+}
+
+// Edges go up by a constant ratio; where that ratio would give a band less than a bin (the
+// low end), the band takes one bin and the remaining bands share the rest of the range
+// logarithmically again.
+void CSpectrumAnalyzer::PlanBands()
+{
+	const float binWidth = BinWidthHz();
+	const int32 topBin = std::lround(highest_hz_for(fSampleRate) / binWidth);
+	fBandEdges[0] = std::max<int32>(1, std::lround(kLowestHz / binWidth));
+	for (int32 band = 1; band <= kBands; band++) {
+		const float from = float(fBandEdges[band - 1]);
+		const float ratio = std::pow(float(topBin) / from, 1.0f / float(kBands - band + 1));
+		fBandEdges[band] = std::max<int32>(fBandEdges[band - 1] + 1, std::lround(from * ratio));
+	}
+	for (int32 band = 0; band < kBands; band++) {
+		const float centreHz = std::sqrt(BandLowHz(band) * BandHighHz(band));
+		fTiltDb[band] = kTiltDbPerOctave * std::log2(centreHz / 1000.0f);
+	}
+}
+
+float CSpectrumAnalyzer::BandLowHz(int32 band) const
+{
+	return (float(fBandEdges[band]) - 0.5f) * BinWidthHz();
+}
+
+float CSpectrumAnalyzer::BandHighHz(int32 band) const
+{
+	return (float(fBandEdges[band + 1]) - 0.5f) * BinWidthHz();
+}
+
+int32 CSpectrumAnalyzer::BandOf(float hz) const
+{
+	const int32 bin = std::lround(hz / BinWidthHz());
+	if (bin < fBandEdges[0] || bin >= fBandEdges[kBands])
+		return -1;
+	return int32(std::upper_bound(fBandEdges.begin(), fBandEdges.end(), bin) - fBandEdges.begin()) -
+	       1;
+}
+
+void CSpectrumAnalyzer::Push(const float* samples, int32 frames)
+{
+	// Only the newest window's worth can matter.
+	if (frames > fWindowSize) {
+		samples += size_t(frames - fWindowSize) * fChannels;
+		frames = fWindowSize;
+	}
+	for (int32 i = 0; i < frames; i++) {
+		for (int32 channel = 0; channel < fChannels; channel++)
+			fHistory[size_t(channel) * fWindowSize + fHistoryEnd] = samples[channel];
+		samples += fChannels;
+		fHistoryEnd = (fHistoryEnd + 1) % fWindowSize;
+	}
+}
+
+void CSpectrumAnalyzer::Analyze(uint8* spectrum)
+{
+	// A full-scale sine centred on a bin has |X| = N / 4 under a Hann window, and its two
+	// neighbours hold a quarter of that energy each: all of it together reads 0 dB, wherever
+	// between the bins the sine lies.
+	const float toFullScale = 32.0f / (3.0f * float(fWindowSize) * float(fWindowSize));
+	float loudest = -std::numeric_limits<float>::infinity();
+	for (int32 channel = 0; channel < fChannels; channel++) {
+		const float* ring = &fHistory[size_t(channel) * fWindowSize];
+		for (int32 i = 0; i < fWindowSize; i++)
+			fFftInput[i] = ring[(fHistoryEnd + i) % fWindowSize] * fWindow[i];
+		fftwf_execute(fPlan);
+		for (int32 band = 0; band < kBands; band++) {
+			float energy = 0.0f;
+			for (int32 bin = fBandEdges[band]; bin < fBandEdges[band + 1]; bin++)
+				energy += fFftOutput[bin][0] * fFftOutput[bin][0] +
+				          fFftOutput[bin][1] * fFftOutput[bin][1];
+			const float db = energy > 0.0f ? 10.0f * std::log10(energy * toFullScale)
+			                               : -std::numeric_limits<float>::infinity();
+			fBandDb[channel * kBands + band] = db;
+			loudest = std::max(loudest, db + fTiltDb[band]);
+		}
+	}
+
+	const float fall = kPeakFallDbPerSecond * float(fHopSize) / float(fSampleRate);
+	fPeakDb = std::max({loudest, fPeakDb - fall, kQuietestPeakDb});
+	const float bottom = fPeakDb - kRangeDb;
+	for (size_t i = 0; i < fBandDb.size(); i++) {
+		const float level = (fBandDb[i] + fTiltDb[i % kBands] - bottom) * 255.0f / kRangeDb;
+		// NaN-free: -infinity compares below 0 and yields 0.
+		spectrum[i] = level <= 0.0f ? 0 : level >= 255.0f ? 255 : uint8(level);
+	}
+}

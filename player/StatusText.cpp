@@ -1,0 +1,57 @@
+#include "StatusText.h"
+
+#include <algorithm>
+#include <cstdio>
+
+std::string format_play_time(bigtime_t time)
+{
+	if (time < 0)
+		return "-:--";
+	const int64 seconds = time / 1000000;
+	char text[32];
+	snprintf(text, sizeof(text), "%lld:%02lld", (long long)(seconds / 60),
+	         (long long)(seconds % 60));
+	return text;
+}
+
+namespace {
+
+// Cuts text to at most columns characters, counting UTF-8 sequences as one.
+std::string fit(const std::string& text, int32 columns)
+{
+	int32 shown = 0;
+	for (size_t i = 0; i < text.size(); i++) {
+		if ((uint8(text[i]) & 0xC0) != 0x80 && shown++ == columns)
+			return text.substr(0, i);
+	}
+	return text;
+}
+
+} // namespace
+
+std::string render_status(const CPlayerState::Snapshot& state, int32 width, bool prefsKey)
+{
+	width = std::max<int32>(width, 20);
+	std::string track = state.paused ? "paused  " : "playing ";
+	if (state.trackCount > 1)
+		track += std::to_string(state.track) + "/" + std::to_string(state.trackCount) + "  ";
+	track += state.title;
+
+	const std::string times =
+	    " " + format_play_time(state.elapsed) + " / " + format_play_time(state.total);
+	const int32 barWidth = std::max<int32>(width - int32(times.size()) - 2, 4);
+	int32 filled = 0;
+	if (state.total > 0)
+		filled = int32(std::clamp<int64>(state.elapsed * barWidth / state.total, 0, barWidth));
+	std::string bar = "[";
+	for (int32 i = 0; i < barWidth; i++)
+		bar += i < filled ? "#" : "-";
+	bar += "]" + times;
+
+	std::string keys = "space pause  n next  ";
+	if (prefsKey)
+		keys += "p preferences  ";
+	keys += "a about  q quit";
+
+	return fit(track, width) + "\n" + fit(bar, width) + "\n" + fit(keys, width) + "\n";
+}

@@ -1,0 +1,222 @@
+#include "Player.h"
+
+#include "SpectrumAnalyzer.h"
+
+#include <OS.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <mutex>
+#include <numbers>
+
+namespace {
+
+// A sine of a given length at 8 kHz.
+class CToneSource : public IAudioSource
+{
+public:
+	CToneSource(std::string title, double seconds, double hz = 1000.0)
+	    : fTitle(std::move(title)), fFrames(int64(seconds * kRate)), fHz(hz)
+	{
+	}
+	int32 SampleRate() const override { return kRate; }
+	int32 Channels() const override { return 1; }
+	int64 FrameCount() const override { return fFrames; }
+	const std::string& Title() const override { return fTitle; }
+	int64 Read(float* samples, int64 frames) override
+	{
+		frames = std::min(frames, fFrames - fPosition);
+		for (int64 i = 0; i < frames; i++, fPosition++)
+			samples[i] = 0.5f * float(std::sin(2.0 * std::numbers::pi * fHz * fPosition / kRate));
+		return frames;
+	}
+
+	static constexpr int32 kRate = 8000;
+
+private:
+	std::string fTitle;
+	int64 fFrames;
+	double fHz;
+	int64 fPosition = 0;
+};
+
+CPlayer::Track tone_track(const std::string& title, double seconds)
+{
+	return {title, [=](std::string&) { return std::make_unique<CToneSource>(title, seconds); }};
+}
+
+CPlayer::Track broken_track(const std::string& name)
+{
+	return {name, [](std::string& error) {
+		        error = "it is broken";
+		        return std::unique_ptr<IAudioSource>();
+	        }};
+}
+
+// Everything the player handed out, for the test thread to look at.
+struct Recorded
+{
+	std::mutex lock;
+	std::vector<bigtime_t> frameTimes;  // the frames' own play positions
+	std::vector<bigtime_t> deliveredAt; // system_time when each arrived
+	std::vector<std::string> titles;
+	std::atomic<bool> finished = false;
+
+	size_t Frames()
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		return frameTimes.size();
+	}
+};
+
+bool poll_until(const std::function<bool()>& condition, bigtime_t timeout = 10000000)
+{
+	const bigtime_t deadline = system_time() + timeout;
+	while (!condition()) {
+		if (system_time() > deadline)
+			return false;
+		snooze(2000);
+	}
+	return true;
+}
+
+class PlayerTest : public testing::Test
+{
+protected:
+	std::unique_ptr<CPlayer> Make(std::vector<CPlayer::Track> tracks, CPlayer::Options options = {})
+	{
+		auto player = std::make_unique<CPlayer>(
+		    std::move(tracks), fOutput, fState,
+		    [this](const VisAudioInfoStruct& frame) {
+			    std::lock_guard<std::mutex> guard(fRecorded.lock);
+			    EXPECT_EQ(frame.channels, 1);
+			    EXPECT_EQ(frame.bands, CSpectrumAnalyzer::kBands);
+			    fRecorded.frameTimes.push_back(frame.time);
+			    fRecorded.deliveredAt.push_back(system_time());
+		    },
+		    [this](const std::string& title) {
+			    std::lock_guard<std::mutex> guard(fRecorded.lock);
+			    fRecorded.titles.push_back(title);
+		    },
+		    options);
+		return player;
+	}
+
+	void Start(CPlayer& player)
+	{
+		player.Start([this] { fRecorded.finished = true; });
+	}
+
+	CSilentOutput fOutput;
+	CPlayerState fState;
+	Recorded fRecorded;
+};
+
+} // namespace
+
+TEST_F(PlayerTest, FramesArriveWhenTheirAudioIsHeard)
+{
+	auto player = Make({tone_track("One second", 1.0)});
+	const bigtime_t start = system_time();
+	Start(*player);
+	ASSERT_TRUE(poll_until([&] { return fRecorded.finished.load(); }));
+	player->Wait();
+	const bigtime_t took = system_time() - start;
+
+	EXPECT_EQ(player->PlayedCount(), 1);
+	EXPECT_GE(took, 950000);
+	std::lock_guard<std::mutex> guard(fRecorded.lock);
+	EXPECT_EQ(fRecorded.titles, std::vector<std::string>{"One second"});
+	// Sixty a second, the last ones waiting for the end of the window to be heard.
+	EXPECT_GE(fRecorded.frameTimes.size(), 55u);
+	EXPECT_LE(fRecorded.frameTimes.size(), 61u);
+	for (size_t i = 0; i < fRecorded.frameTimes.size(); i++) {
+		if (i > 0) {
+			EXPECT_GT(fRecorded.frameTimes[i], fRecorded.frameTimes[i - 1]);
+		}
+		// Never shown before it is heard.
+		EXPECT_GE(fRecorded.deliveredAt[i] - start + 2000, fRecorded.frameTimes[i]) << i;
+	}
+	const CPlayerState::Snapshot state = fState.Get();
+	EXPECT_EQ(state.title, "One second");
+	EXPECT_EQ(state.total, 1000000);
+	EXPECT_EQ(state.track, 1);
+	EXPECT_EQ(state.trackCount, 1);
+}
+
+TEST_F(PlayerTest, PauseStopsTheFramesAndTheClock)
+{
+	auto player = Make({tone_track("Long", 30.0)});
+	Start(*player);
+	ASSERT_TRUE(poll_until([&] { return fRecorded.Frames() >= 5; }));
+	player->TogglePause();
+	ASSERT_TRUE(poll_until([&] { return fState.Get().paused; }));
+	const size_t framesWhenPaused = fRecorded.Frames();
+	const bigtime_t elapsedWhenPaused = fState.Get().elapsed;
+
+	// Nothing may arrive during a pause; a quarter second is fifteen frames' worth.
+	const bigtime_t pausedUntil = system_time() + 250000;
+	poll_until([&] { return system_time() > pausedUntil; });
+	EXPECT_EQ(fRecorded.Frames(), framesWhenPaused);
+	EXPECT_EQ(fState.Get().elapsed, elapsedWhenPaused);
+
+	player->TogglePause();
+	ASSERT_TRUE(poll_until([&] { return fRecorded.Frames() >= framesWhenPaused + 5; }));
+	EXPECT_FALSE(fState.Get().paused);
+	player->Quit();
+	player->Wait();
+	EXPECT_TRUE(fRecorded.finished);
+}
+
+TEST_F(PlayerTest, SkipsTracksThatCannotBeOpenedAndMovesOnWhenAsked)
+{
+	auto player =
+	    Make({broken_track("bad.wav"), tone_track("Long", 30.0), tone_track("Short", 0.2)});
+	testing::internal::CaptureStderr();
+	Start(*player);
+	ASSERT_TRUE(poll_until([&] { return fRecorded.Frames() >= 3; }));
+	player->Next();
+	ASSERT_TRUE(poll_until([&] { return fRecorded.finished.load(); }));
+	player->Wait();
+	EXPECT_EQ(testing::internal::GetCapturedStderr(),
+	          "glowbar-player: cannot play 'bad.wav': it is broken\n");
+	EXPECT_EQ(player->PlayedCount(), 2);
+	std::lock_guard<std::mutex> guard(fRecorded.lock);
+	EXPECT_EQ(fRecorded.titles, (std::vector<std::string>{"Long", "Short"}));
+	EXPECT_EQ(fState.Get().track, 3);
+}
+
+TEST_F(PlayerTest, StopsAfterTheDurationAcrossTracksAndServesTheGivenTitle)
+{
+	CPlayer::Options options;
+	options.duration = 500000;
+	options.title = "Fixed";
+	auto player = Make({tone_track("First", 0.3), tone_track("Second", 30.0)}, options);
+	const bigtime_t start = system_time();
+	Start(*player);
+	ASSERT_TRUE(poll_until([&] { return fRecorded.finished.load(); }));
+	player->Wait();
+	const bigtime_t took = system_time() - start;
+	EXPECT_GE(took, 480000);
+	EXPECT_LT(took, 5000000);
+	EXPECT_EQ(player->PlayedCount(), 2);
+	std::lock_guard<std::mutex> guard(fRecorded.lock);
+	EXPECT_EQ(fRecorded.titles, (std::vector<std::string>{"Fixed", "Fixed"}));
+	// The second track was heard for the remaining fifth of a second.
+	EXPECT_LE(fRecorded.frameTimes.back(), 220000);
+}
+
+TEST_F(PlayerTest, QuitEndsPlaybackAtOnce)
+{
+	auto player = Make({tone_track("Long", 30.0), tone_track("Never", 1.0)});
+	Start(*player);
+	ASSERT_TRUE(poll_until([&] { return fRecorded.Frames() >= 1; }));
+	const bigtime_t asked = system_time();
+	player->Quit();
+	player->Wait();
+	EXPECT_LT(system_time() - asked, 1000000);
+	EXPECT_EQ(player->PlayedCount(), 1);
+}

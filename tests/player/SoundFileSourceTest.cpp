@@ -1,0 +1,101 @@
+#include "SoundFileSource.h"
+
+#include "ToneFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+class SoundFileSourceTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		char folder[] = "/tmp/glowbar-sound-XXXXXX";
+		ASSERT_NE(mkdtemp(folder), nullptr);
+		fFolder = folder;
+	}
+	void TearDown() override { std::filesystem::remove_all(fFolder); }
+
+	std::string Path(const std::string& name) const { return fFolder + "/" + name; }
+
+	std::string fFolder;
+};
+
+int64 read_all(IAudioSource& source)
+{
+	std::vector<float> block(size_t(1000) * source.Channels());
+	int64 total = 0;
+	while (int64 got = source.Read(block.data(), 1000))
+		total += got;
+	return total;
+}
+
+} // namespace
+
+TEST_F(SoundFileSourceTest, DecodesEveryFormatWithItsTitleTag)
+{
+	struct Case
+	{
+		const char* name;
+		int format;
+		int rate;
+		int channels;
+	};
+	for (const Case& test : {Case{"tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2},
+	                         Case{"tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1},
+	                         Case{"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 2},
+	                         Case{"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2},
+	                         Case{"eight.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 96000, 8}}) {
+		SCOPED_TRACE(test.name);
+		std::string error;
+		ASSERT_TRUE(write_tone_file(Path(test.name), test.format, test.rate,
+		                            std::vector<double>(test.channels, 440.0), 0.5, "Tagged tone",
+		                            error))
+		    << error;
+		auto source = CSoundFileSource::Open(Path(test.name), error);
+		ASSERT_NE(source, nullptr) << error;
+		EXPECT_EQ(source->SampleRate(), test.rate);
+		EXPECT_EQ(source->Channels(), test.channels);
+		EXPECT_EQ(source->Title(), "Tagged tone");
+		// Compressed formats may pad a little at either end.
+		EXPECT_NEAR(double(read_all(*source)), test.rate * 0.5, test.rate * 0.1);
+	}
+}
+
+TEST_F(SoundFileSourceTest, WithoutATitleTagTheFileNameIsTheTitle)
+{
+	std::string error;
+	ASSERT_TRUE(write_tone_file(Path("My Song.final.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000,
+	                            {440.0}, 0.1, "", error));
+	auto source = CSoundFileSource::Open(Path("My Song.final.wav"), error);
+	ASSERT_NE(source, nullptr) << error;
+	EXPECT_EQ(source->Title(), "My Song.final");
+	EXPECT_EQ(title_from_path("/music/.hidden"), ".hidden");
+	EXPECT_EQ(title_from_path("plain"), "plain");
+}
+
+TEST_F(SoundFileSourceTest, RefusesWhatItCannotPlayAndSaysWhy)
+{
+	std::string error;
+	ASSERT_TRUE(write_tone_file(Path("nine.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 8000,
+	                            std::vector<double>(9, 440.0), 0.1, "", error));
+	EXPECT_EQ(CSoundFileSource::Open(Path("nine.wav"), error), nullptr);
+	EXPECT_EQ(error, "it has 9 channels; the player plays 1 to 8");
+
+	EXPECT_EQ(CSoundFileSource::Open(Path("missing.wav"), error), nullptr);
+	EXPECT_EQ(error, "No such file or directory");
+
+	EXPECT_EQ(CSoundFileSource::Open(fFolder, error), nullptr);
+	EXPECT_EQ(error, "Is a directory");
+
+	FILE* junk = fopen(Path("junk.mp3").c_str(), "w");
+	fputs("this is not audio at all, not even close", junk);
+	fclose(junk);
+	EXPECT_EQ(CSoundFileSource::Open(Path("junk.mp3"), error), nullptr);
+	EXPECT_FALSE(error.empty());
+}

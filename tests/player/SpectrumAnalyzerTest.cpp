@@ -1,0 +1,231 @@
+#include "SpectrumAnalyzer.h"
+
+#include "DemoSource.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr int32 kBands = CSpectrumAnalyzer::kBands;
+
+// Feeds the analyser hop by hop from a generator of interleaved frames and returns every
+// spectrum frame it made.
+std::vector<std::vector<uint8>>
+analyze(CSpectrumAnalyzer& analyzer, double seconds,
+        const std::function<float(int64 frame, int32 channel)>& signal, int64 start = 0)
+{
+	const int32 channels = analyzer.Channels();
+	const int32 hop = analyzer.HopSize();
+	std::vector<float> block(size_t(hop) * channels);
+	std::vector<std::vector<uint8>> frames;
+	const int64 total = int64(seconds * analyzer.SampleRate());
+	for (int64 at = start; at < start + total; at += hop) {
+		for (int32 i = 0; i < hop; i++)
+			for (int32 c = 0; c < channels; c++)
+				block[size_t(i) * channels + c] = signal(at + i, c);
+		analyzer.Push(block.data(), hop);
+		frames.emplace_back(size_t(channels) * kBands);
+		analyzer.Analyze(frames.back().data());
+	}
+	return frames;
+}
+
+// A frequency on the FFT bin in the middle of a band.
+float band_centre_hz(const CSpectrumAnalyzer& analyzer, int32 band)
+{
+	return float((analyzer.FirstBin(band) + analyzer.FirstBin(band + 1) - 1) / 2) *
+	       analyzer.BinWidthHz();
+}
+
+auto sine(float hz, float amplitude, int32 rate)
+{
+	return [=](int64 frame, int32) {
+		return amplitude * float(std::sin(2.0 * std::numbers::pi * hz * double(frame) / rate));
+	};
+}
+
+int32 loudest_band(const std::vector<uint8>& frame, int32 channel)
+{
+	auto first = frame.begin() + channel * kBands;
+	return int32(std::max_element(first, first + kBands) - first);
+}
+
+int32 median(std::vector<uint8> values)
+{
+	std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+	return values[values.size() / 2];
+}
+
+} // namespace
+
+TEST(SpectrumAnalyzerTest, BandsAreAtLeastABinWideAndSpacedLogarithmicallyToTheTop)
+{
+	for (int32 rate : {8000, 11025, 22050, 44100, 48000, 96000, 192000}) {
+		SCOPED_TRACE(rate);
+		CSpectrumAnalyzer analyzer(rate, 1);
+		const float top = std::min(16000.0f, 0.45f * float(rate));
+		EXPECT_LE(analyzer.BinWidthHz(), 12.0f);
+		const double framesPerSecond = double(rate) / analyzer.HopSize();
+		EXPECT_GE(framesPerSecond, 40.0);
+		EXPECT_LE(framesPerSecond, 90.0);
+
+		EXPECT_NEAR(analyzer.BandLowHz(0), 30.0f, analyzer.BinWidthHz());
+		EXPECT_NEAR(analyzer.BandHighHz(kBands - 1), top, analyzer.BinWidthHz());
+		EXPECT_LE(analyzer.FirstBin(kBands), analyzer.WindowSize() / 2);
+		for (int32 band = 0; band < kBands; band++)
+			ASSERT_GE(analyzer.FirstBin(band + 1), analyzer.FirstBin(band) + 1) << band;
+
+		// Above the one-bin bands of the low end, neighbours keep one ratio.
+		const double ratio = analyzer.BandHighHz(kBands - 1) / analyzer.BandLowHz(kBands - 1);
+		for (int32 band = kBands - 20; band < kBands - 1; band++) {
+			const double bandRatio = analyzer.BandHighHz(band) / analyzer.BandLowHz(band);
+			EXPECT_NEAR(bandRatio, ratio, 0.02) << band;
+		}
+	}
+}
+
+TEST(SpectrumAnalyzerTest, BandOfFindsTheBandHoldingAFrequency)
+{
+	CSpectrumAnalyzer analyzer(44100, 1);
+	EXPECT_EQ(analyzer.BandOf(5.0f), -1);
+	EXPECT_EQ(analyzer.BandOf(20000.0f), -1);
+	for (int32 band : {0, 1, 17, 38, 59, 75}) {
+		EXPECT_EQ(analyzer.BandOf(band_centre_hz(analyzer, band)), band);
+		EXPECT_EQ(analyzer.BandOf(analyzer.BandLowHz(band) + 0.6f * analyzer.BinWidthHz()), band);
+	}
+}
+
+TEST(SpectrumAnalyzerTest, ASineLandsInItsBandOnEachChannel)
+{
+	struct Case
+	{
+		int32 rate;
+		int32 leftBand;
+		int32 rightBand;
+	};
+	for (const Case& test :
+	     {Case{44100, 2, 40}, Case{48000, 20, 75}, Case{22050, 59, 9}, Case{96000, 0, 66}}) {
+		SCOPED_TRACE(test.rate);
+		CSpectrumAnalyzer analyzer(test.rate, 2);
+		auto left = sine(band_centre_hz(analyzer, test.leftBand), 0.5f, test.rate);
+		auto right = sine(band_centre_hz(analyzer, test.rightBand), 0.5f, test.rate);
+		auto frames = analyze(analyzer, 0.5, [&](int64 frame, int32 channel) {
+			return channel == 0 ? left(frame, 0) : right(frame, 0);
+		});
+		const std::vector<uint8>& last = frames.back();
+		EXPECT_EQ(loudest_band(last, 0), test.leftBand);
+		EXPECT_EQ(loudest_band(last, 1), test.rightBand);
+		// The treble tilt lowers a deep tone against a high one, but it still stands out.
+		EXPECT_GE(last[test.leftBand], 120);
+		EXPECT_GE(last[kBands + test.rightBand], 120);
+		EXPECT_LT(last[(test.leftBand + 38) % kBands], 40);
+		EXPECT_LT(last[kBands + (test.rightBand + 38) % kBands], 40);
+	}
+}
+
+TEST(SpectrumAnalyzerTest, LevelsFollowDecibels)
+{
+	// The left channel's loud tone holds the gain; the right channel's tone is measured at two
+	// amplitudes 20 dB apart.
+	auto levelAt = [](float amplitude) {
+		CSpectrumAnalyzer analyzer(44100, 2);
+		auto reference = sine(band_centre_hz(analyzer, 60), 0.9f, 44100);
+		auto probe = sine(band_centre_hz(analyzer, 30), amplitude, 44100);
+		auto frames = analyze(analyzer, 0.3, [&](int64 frame, int32 channel) {
+			return channel == 0 ? reference(frame, 0) : probe(frame, 0);
+		});
+		return std::pair{analyzer.BandDb(1, 30), int32(frames.back()[kBands + 30])};
+	};
+	const auto [loudDb, loudLevel] = levelAt(0.3f);
+	const auto [quietDb, quietLevel] = levelAt(0.03f);
+	EXPECT_NEAR(loudDb - quietDb, 20.0f, 0.1f);
+	// A full-scale sine measures 0 dB: 0.3 is 10.5 dB under it.
+	EXPECT_NEAR(loudDb, 20.0f * std::log10(0.3f), 0.1f);
+	EXPECT_NEAR(loudLevel - quietLevel, 20.0f * 255.0f / CSpectrumAnalyzer::kRangeDb, 3.0f);
+}
+
+TEST(SpectrumAnalyzerTest, SilenceIsZeroEvenAfterMusic)
+{
+	CSpectrumAnalyzer analyzer(44100, 2);
+	CDemoSource demo;
+	std::vector<float> music(size_t(44100) * 2 * 2);
+	demo.Read(music.data(), 44100 * 2);
+	analyze(analyzer, 2.0, [&](int64 frame, int32 channel) { return music[frame * 2 + channel]; });
+	auto frames = analyze(analyzer, 0.5, [](int64, int32) { return 0.0f; });
+	for (uint8 level : frames.back())
+		EXPECT_EQ(level, 0);
+
+	CSpectrumAnalyzer fresh(44100, 1);
+	for (const auto& frame : analyze(fresh, 0.2, [](int64, int32) { return 0.0f; }))
+		for (uint8 level : frame)
+			ASSERT_EQ(level, 0);
+}
+
+TEST(SpectrumAnalyzerTest, FaintHissIsNotPumpedUp)
+{
+	CSpectrumAnalyzer analyzer(44100, 1);
+	// White noise of one 16-bit step, like the dither under a silent passage of a CD.
+	uint32 seed = 1;
+	auto frames = analyze(analyzer, 10.0, [&](int64, int32) {
+		seed = seed * 1664525u + 1013904223u;
+		return 2.0f / 32768.0f * (float(seed >> 8) / float(1 << 24) - 0.5f);
+	});
+	EXPECT_LT(*std::max_element(frames.back().begin(), frames.back().end()), 40);
+}
+
+TEST(SpectrumAnalyzerTest, MusicFillsTheUpperHalfAndRecoversFromAQuietPassage)
+{
+	CSpectrumAnalyzer analyzer(CDemoSource::kSampleRate, CDemoSource::kChannels);
+	CDemoSource demo;
+	std::vector<float> music(size_t(CDemoSource::kFrameCount) * 2);
+	demo.Read(music.data(), CDemoSource::kFrameCount);
+	auto levels = [](const std::vector<std::vector<uint8>>& frames) {
+		std::vector<uint8> all;
+		for (const auto& frame : frames)
+			all.insert(all.end(), frame.begin(), frame.end());
+		return all;
+	};
+
+	auto loud = analyze(
+	    analyzer, 8.0, [&](int64 frame, int32 channel) { return music[frame * 2 + channel]; },
+	    44100);
+	EXPECT_GE(median(levels(loud)), 128);
+
+	// The same music 20 dB quieter: at first lower, then the gain comes back up.
+	auto quiet = [&](int64 frame, int32 channel) { return 0.1f * music[frame * 2 + channel]; };
+	auto justAfter = analyze(analyzer, 1.0, quiet, 9 * 44100);
+	EXPECT_LT(median(levels(justAfter)), 100);
+	analyze(analyzer, 3.0, quiet, 10 * 44100);
+	auto later = analyze(analyzer, 6.0, quiet, 13 * 44100);
+	EXPECT_GE(median(levels(later)), 128);
+}
+
+TEST(SpectrumAnalyzerTest, TheDemoTrackMovesEveryBand)
+{
+	CSpectrumAnalyzer analyzer(CDemoSource::kSampleRate, CDemoSource::kChannels);
+	CDemoSource demo;
+	std::vector<float> music(size_t(CDemoSource::kFrameCount) * 2);
+	ASSERT_EQ(demo.Read(music.data(), CDemoSource::kFrameCount), CDemoSource::kFrameCount);
+	EXPECT_EQ(demo.Read(music.data(), 1), 0);
+	EXPECT_EQ(demo.Title(), "Glowbar demo");
+
+	auto frames = analyze(
+	    analyzer, 58.0, [&](int64 frame, int32 channel) { return music[frame * 2 + channel]; },
+	    44100);
+	for (int32 band = 0; band < kBands; band++) {
+		uint8 highest = 0, lowest = 255;
+		for (const auto& frame : frames) {
+			const uint8 level = std::max(frame[band], frame[kBands + band]);
+			highest = std::max(highest, level);
+			lowest = std::min(lowest, level);
+		}
+		EXPECT_GE(highest, 200) << band;
+		EXPECT_GE(highest - lowest, 64) << band;
+	}
+}

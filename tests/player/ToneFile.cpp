@@ -1,0 +1,33 @@
+#include "ToneFile.h"
+
+#include <cmath>
+#include <numbers>
+
+bool write_tone_file(const std::string& path, int format, int sampleRate,
+                     const std::vector<double>& channelHz, double seconds, const std::string& title,
+                     std::string& error)
+{
+	SF_INFO info{};
+	info.samplerate = sampleRate;
+	info.channels = int(channelHz.size());
+	info.format = format;
+	SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+	if (file == nullptr) {
+		error = sf_strerror(nullptr);
+		return false;
+	}
+	if (!title.empty())
+		sf_set_string(file, SF_STR_TITLE, title.c_str());
+	const sf_count_t frames = sf_count_t(seconds * sampleRate);
+	std::vector<float> samples(size_t(frames) * info.channels);
+	for (sf_count_t i = 0; i < frames; i++)
+		for (int c = 0; c < info.channels; c++)
+			samples[size_t(i) * info.channels + c] =
+			    0.5f *
+			    float(std::sin(2.0 * std::numbers::pi * channelHz[c] * double(i) / sampleRate));
+	const bool written = sf_writef_float(file, samples.data(), frames) == frames;
+	if (!written)
+		error = sf_strerror(file);
+	sf_close(file);
+	return written;
+}
