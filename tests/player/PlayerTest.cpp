@@ -1,6 +1,7 @@
 #include "Player.h"
 
 #include "SpectrumAnalyzer.h"
+#include "WaitFor.h"
 
 #include <OS.h>
 
@@ -72,17 +73,6 @@ struct Recorded
 	}
 };
 
-bool poll_until(const std::function<bool()>& condition, bigtime_t timeout = 10000000)
-{
-	const bigtime_t deadline = system_time() + timeout;
-	while (!condition()) {
-		if (system_time() > deadline)
-			return false;
-		snooze(2000);
-	}
-	return true;
-}
-
 class PlayerTest : public testing::Test
 {
 protected:
@@ -122,7 +112,7 @@ TEST_F(PlayerTest, FramesArriveWhenTheirAudioIsHeard)
 	auto player = Make({tone_track("One second", 1.0)});
 	const bigtime_t start = system_time();
 	Start(*player);
-	ASSERT_TRUE(poll_until([&] { return fRecorded.finished.load(); }));
+	ASSERT_TRUE(wait_for([&] { return fRecorded.finished.load(); }));
 	player->Wait();
 	const bigtime_t took = system_time() - start;
 
@@ -151,20 +141,20 @@ TEST_F(PlayerTest, PauseStopsTheFramesAndTheClock)
 {
 	auto player = Make({tone_track("Long", 30.0)});
 	Start(*player);
-	ASSERT_TRUE(poll_until([&] { return fRecorded.Frames() >= 5; }));
+	ASSERT_TRUE(wait_for([&] { return fRecorded.Frames() >= 5; }));
 	player->TogglePause();
-	ASSERT_TRUE(poll_until([&] { return fState.Get().paused; }));
+	ASSERT_TRUE(wait_for([&] { return fState.Get().paused; }));
 	const size_t framesWhenPaused = fRecorded.Frames();
 	const bigtime_t elapsedWhenPaused = fState.Get().elapsed;
 
 	// Nothing may arrive during a pause; a quarter second is fifteen frames' worth.
 	const bigtime_t pausedUntil = system_time() + 250000;
-	poll_until([&] { return system_time() > pausedUntil; });
+	wait_for([&] { return system_time() > pausedUntil; });
 	EXPECT_EQ(fRecorded.Frames(), framesWhenPaused);
 	EXPECT_EQ(fState.Get().elapsed, elapsedWhenPaused);
 
 	player->TogglePause();
-	ASSERT_TRUE(poll_until([&] { return fRecorded.Frames() >= framesWhenPaused + 5; }));
+	ASSERT_TRUE(wait_for([&] { return fRecorded.Frames() >= framesWhenPaused + 5; }));
 	EXPECT_FALSE(fState.Get().paused);
 	player->Quit();
 	player->Wait();
@@ -177,9 +167,9 @@ TEST_F(PlayerTest, SkipsTracksThatCannotBeOpenedAndMovesOnWhenAsked)
 	    Make({broken_track("bad.wav"), tone_track("Long", 30.0), tone_track("Short", 0.2)});
 	testing::internal::CaptureStderr();
 	Start(*player);
-	ASSERT_TRUE(poll_until([&] { return fRecorded.Frames() >= 3; }));
+	ASSERT_TRUE(wait_for([&] { return fRecorded.Frames() >= 3; }));
 	player->Next();
-	ASSERT_TRUE(poll_until([&] { return fRecorded.finished.load(); }));
+	ASSERT_TRUE(wait_for([&] { return fRecorded.finished.load(); }));
 	player->Wait();
 	EXPECT_EQ(testing::internal::GetCapturedStderr(),
 	          "glowbar-player: cannot play 'bad.wav': it is broken\n");
@@ -197,7 +187,7 @@ TEST_F(PlayerTest, StopsAfterTheDurationAcrossTracksAndServesTheGivenTitle)
 	auto player = Make({tone_track("First", 0.3), tone_track("Second", 30.0)}, options);
 	const bigtime_t start = system_time();
 	Start(*player);
-	ASSERT_TRUE(poll_until([&] { return fRecorded.finished.load(); }));
+	ASSERT_TRUE(wait_for([&] { return fRecorded.finished.load(); }));
 	player->Wait();
 	const bigtime_t took = system_time() - start;
 	EXPECT_GE(took, 480000);
@@ -213,7 +203,7 @@ TEST_F(PlayerTest, QuitEndsPlaybackAtOnce)
 {
 	auto player = Make({tone_track("Long", 30.0), tone_track("Never", 1.0)});
 	Start(*player);
-	ASSERT_TRUE(poll_until([&] { return fRecorded.Frames() >= 1; }));
+	ASSERT_TRUE(wait_for([&] { return fRecorded.Frames() >= 1; }));
 	const bigtime_t asked = system_time();
 	player->Quit();
 	player->Wait();

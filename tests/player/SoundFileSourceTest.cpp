@@ -2,10 +2,10 @@
 
 #include "ToneFile.h"
 
+#include "TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -15,14 +15,13 @@ class SoundFileSourceTest : public testing::Test
 protected:
 	void SetUp() override
 	{
-		char folder[] = "/tmp/glowbar-sound-XXXXXX";
-		ASSERT_NE(mkdtemp(folder), nullptr);
-		fFolder = folder;
+		ASSERT_FALSE(fTemporary.Path().empty());
+		fFolder = fTemporary.Path();
 	}
-	void TearDown() override { std::filesystem::remove_all(fFolder); }
 
 	std::string Path(const std::string& name) const { return fFolder + "/" + name; }
 
+	CTemporaryFolder fTemporary;
 	std::string fFolder;
 };
 

@@ -1,9 +1,9 @@
 #include "VisualizationAddOn.h"
 
+#include "TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -12,28 +12,16 @@ namespace {
 class VisualizationAddOnTest : public testing::Test
 {
 protected:
-	void SetUp() override
-	{
-		char folder[] = "/tmp/glowbar-addon-XXXXXX";
-		ASSERT_NE(mkdtemp(folder), nullptr);
-		fFolder = folder;
-		setenv("GLOWBAR_RECORDER_LOG", (fFolder + "/calls").c_str(), 1);
-	}
-	void TearDown() override
-	{
-		unsetenv("GLOWBAR_RECORDER_LOG");
-		std::filesystem::remove_all(fFolder);
-	}
-
 	std::string Calls() const
 	{
-		std::ifstream file(fFolder + "/calls");
+		std::ifstream file(fTemporary / "calls");
 		std::stringstream text;
 		text << file.rdbuf();
 		return text.str();
 	}
 
-	std::string fFolder;
+	CTemporaryFolder fTemporary;
+	CScopedEnvironment fCallLog{"GLOWBAR_RECORDER_LOG", fTemporary / "calls"};
 };
 
 } // namespace
@@ -71,14 +59,14 @@ TEST_F(VisualizationAddOnTest, CleanupRunsOnceAndNotWithoutInit)
 TEST_F(VisualizationAddOnTest, SaysWhyAnAddOnCannotBeLoaded)
 {
 	std::string error;
-	EXPECT_EQ(CVisualizationAddOn::Load(fFolder + "/missing.so", error), nullptr);
+	EXPECT_EQ(CVisualizationAddOn::Load(fTemporary.Path() + "/missing.so", error), nullptr);
 	EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 
 	EXPECT_EQ(CVisualizationAddOn::Load(NO_ENTRY_ADDON, error), nullptr);
 	EXPECT_EQ(error, "it has no NewPlugin function");
 
-	std::ofstream(fFolder + "/text.so") << "not a shared object";
-	EXPECT_EQ(CVisualizationAddOn::Load(fFolder + "/text.so", error), nullptr);
+	std::ofstream(fTemporary.Path() + "/text.so") << "not a shared object";
+	EXPECT_EQ(CVisualizationAddOn::Load(fTemporary.Path() + "/text.so", error), nullptr);
 	EXPECT_FALSE(error.empty());
 	EXPECT_EQ(Calls(), "");
 }
