@@ -54,7 +54,7 @@ void write_settings(int width, int height, const char* device, bool title)
 }
 
 void expect_settings(const CGlowbarSettings& settings, int width, int height,
-					 const std::string& device, bool title)
+                     const std::string& device, bool title)
 {
 	EXPECT_EQ(settings.fDisplayWidth, width);
 	EXPECT_EQ(settings.fDisplayHeight, height);

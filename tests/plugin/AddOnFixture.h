@@ -46,7 +46,7 @@ struct CTestFrame
 void write_settings(int width, int height, const char* device, bool title);
 // Expects these four values in the settings, or in the settings file as it reads back.
 void expect_settings(const CGlowbarSettings& settings, int width, int height,
-					 const std::string& device, bool title);
+                     const std::string& device, bool title);
 void expect_settings_file(int width, int height, const std::string& device, bool title);
 
 // Sends what is written to standard error into a file until Text() or destruction.
