@@ -147,8 +147,6 @@ const cairo_font_options_t* shared_font_options()
 
 BFont::BFont() : BFont(sPlainFont) {}
 
-BFont::BFont(const BFont& font) = default;
-
 BFont::BFont(const BFont* font) : BFont(font != NULL ? *font : sPlainFont) {}
 
 BFont::BFont(const char* family, const char* style, float size) : fSize(size)
@@ -157,8 +155,6 @@ BFont::BFont(const char* family, const char* style, float size) : fSize(size)
 	copy_name(fStyle, style);
 	fFace = face_for_style(fStyle);
 }
-
-BFont& BFont::operator=(const BFont& font) = default;
 
 status_t BFont::SetFamilyAndStyle(const char* family, const char* style)
 {

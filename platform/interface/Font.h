@@ -55,10 +55,10 @@ class BFont
 {
 public:
 	BFont(); // a copy of be_plain_font
-	BFont(const BFont& font);
+	BFont(const BFont& font) = default;
 	BFont(const BFont* font);
 	BFont(const char* family, const char* style, float size);
-	BFont& operator=(const BFont& font);
+	BFont& operator=(const BFont& font) = default;
 
 	status_t SetFamilyAndStyle(const char* family, const char* style);
 	// The family with the style that has that face (bold, italic, regular).

@@ -1,0 +1,440 @@
+#include "private/SdlDisplay.h"
+
+#include "private/DisplayServer.h"
+#include "private/InputMessages.h"
+
+#include <AppDefs.h>
+#include <InterfaceDefs.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace glowbar_interface {
+
+namespace {
+
+CSdlDisplay* sRunningDisplay = NULL;
+
+void stop_at_exit()
+{
+	// The display thread must not outlive the libraries it uses at exit.
+	if (sRunningDisplay != NULL)
+		sRunningDisplay->Stop();
+}
+
+int32 modifiers_from(SDL_Keymod state)
+{
+	int32 modifiers = 0;
+	if ((state & KMOD_SHIFT) != 0)
+		modifiers |= B_SHIFT_KEY;
+	if ((state & KMOD_CTRL) != 0)
+		modifiers |= B_CONTROL_KEY;
+	if ((state & KMOD_ALT) != 0)
+		modifiers |= B_COMMAND_KEY;
+	if ((state & KMOD_CAPS) != 0)
+		modifiers |= B_CAPS_LOCK;
+	return modifiers;
+}
+
+int32 buttons_from(uint32 state)
+{
+	int32 buttons = 0;
+	if ((state & SDL_BUTTON_LMASK) != 0)
+		buttons |= B_PRIMARY_MOUSE_BUTTON;
+	if ((state & SDL_BUTTON_RMASK) != 0)
+		buttons |= B_SECONDARY_MOUSE_BUTTON;
+	if ((state & SDL_BUTTON_MMASK) != 0)
+		buttons |= B_TERTIARY_MOUSE_BUTTON;
+	return buttons;
+}
+
+// The byte of a key without a printable character; 0 for keys whose text comes as text input.
+char byte_for_key(SDL_Keycode key)
+{
+	switch (key) {
+	case SDLK_RETURN:
+	case SDLK_KP_ENTER:
+		return B_ENTER;
+	case SDLK_ESCAPE:
+		return B_ESCAPE;
+	case SDLK_TAB:
+		return B_TAB;
+	case SDLK_BACKSPACE:
+		return B_BACKSPACE;
+	case SDLK_DELETE:
+		return B_DELETE;
+	case SDLK_LEFT:
+		return B_LEFT_ARROW;
+	case SDLK_RIGHT:
+		return B_RIGHT_ARROW;
+	case SDLK_UP:
+		return B_UP_ARROW;
+	case SDLK_DOWN:
+		return B_DOWN_ARROW;
+	case SDLK_HOME:
+		return B_HOME;
+	case SDLK_END:
+		return B_END;
+	case SDLK_PAGEUP:
+		return B_PAGE_UP;
+	case SDLK_PAGEDOWN:
+		return B_PAGE_DOWN;
+	default:
+		return 0;
+	}
+}
+
+struct Shown
+{
+	SDL_Window* window = NULL;
+	uint64 version = 0;
+	std::string title;
+	BRect frame;
+	bool visible = false;
+};
+
+// Everything below runs in the display thread only.
+class CSdlLoop
+{
+public:
+	explicit CSdlLoop(CDisplayServer& server) : fServer(server) {}
+	~CSdlLoop()
+	{
+		for (auto& [id, shown] : fShown)
+			SDL_DestroyWindow(shown.window);
+	}
+
+	void HandleEvent(const SDL_Event& event);
+	void SyncWindows();
+
+private:
+	bool InfoForSdlWindow(uint32 sdlId, CWindowInfo* info) const;
+	bool VisiblePopup(CWindowInfo* popup) const;
+	void PostMouse(const SDL_Event& event);
+	void PostKey(uint32 what, uint32 sdlId, const char* bytes, int32 key, int32 modifiers);
+	void Show(const CWindowInfo& info, Shown& shown);
+
+	CDisplayServer& fServer;
+	std::map<int32, Shown> fShown;
+	std::vector<CWindowInfo> fInfos; // as of the last SyncWindows
+	bool fSwallowMouseUp = false;
+	int32 fLastKey = 0;
+	int32 fLastModifiers = 0;
+};
+
+bool CSdlLoop::InfoForSdlWindow(uint32 sdlId, CWindowInfo* info) const
+{
+	for (const auto& [id, shown] : fShown) {
+		if (shown.window == NULL || SDL_GetWindowID(shown.window) != sdlId)
+			continue;
+		for (const CWindowInfo& candidate : fInfos) {
+			if (candidate.id == id) {
+				*info = candidate;
+				return true;
+			}
+		}
+	}
+	return false;
+}
+
+bool CSdlLoop::VisiblePopup(CWindowInfo* popup) const
+{
+	for (const CWindowInfo& info : fInfos) {
+		if (info.popup && info.visible) {
+			*popup = info;
+			return true;
+		}
+	}
+	return false;
+}
+
+void CSdlLoop::PostMouse(const SDL_Event& event)
+{
+	uint32 sdlId;
+	uint32 what;
+	BPoint where;
+	int32 buttons;
+	if (event.type == SDL_MOUSEMOTION) {
+		sdlId = event.motion.windowID;
+		what = B_MOUSE_MOVED;
+		where = BPoint(event.motion.x, event.motion.y);
+		buttons = buttons_from(event.motion.state);
+	} else {
+		sdlId = event.button.windowID;
+		what = event.type == SDL_MOUSEBUTTONDOWN ? B_MOUSE_DOWN : B_MOUSE_UP;
+		where = BPoint(event.button.x, event.button.y);
+		buttons = buttons_from(SDL_GetMouseState(NULL, NULL));
+	}
+	CWindowInfo info;
+	if (!InfoForSdlWindow(sdlId, &info))
+		return;
+	BPoint screen = where + info.frame.LeftTop();
+	CWindowInfo popup;
+	if (VisiblePopup(&popup) && popup.id != info.id) {
+		// An open menu takes a click anywhere else, and closes; the click goes no further.
+		if (what == B_MOUSE_DOWN) {
+			fSwallowMouseUp = true;
+			BMessage message =
+			    mouse_message(what, screen - popup.frame.LeftTop(), screen, buttons, 0);
+			popup.window.SendMessage(&message, (BHandler*)NULL, 0);
+			return;
+		}
+		if (what == B_MOUSE_MOVED)
+			return;
+	}
+	if (what == B_MOUSE_UP && fSwallowMouseUp) {
+		fSwallowMouseUp = false;
+		return;
+	}
+	BMessage message =
+	    mouse_message(what, where, screen, buttons, modifiers_from(SDL_GetModState()));
+	info.window.SendMessage(&message, (BHandler*)NULL, 0);
+}
+
+void CSdlLoop::PostKey(uint32 what, uint32 sdlId, const char* bytes, int32 key, int32 modifiers)
+{
+	CWindowInfo info;
+	if (!VisiblePopup(&info) && !InfoForSdlWindow(sdlId, &info))
+		return;
+	BMessage message = key_message(what, bytes, key, modifiers);
+	info.focus.SendMessage(&message, (BHandler*)NULL, 0);
+}
+
+void CSdlLoop::HandleEvent(const SDL_Event& event)
+{
+	switch (event.type) {
+	case SDL_MOUSEMOTION:
+	case SDL_MOUSEBUTTONDOWN:
+	case SDL_MOUSEBUTTONUP:
+		PostMouse(event);
+		break;
+	case SDL_KEYDOWN:
+	case SDL_KEYUP: {
+		int32 modifiers = modifiers_from((SDL_Keymod)event.key.keysym.mod);
+		SDL_Keycode key = event.key.keysym.sym;
+		char byte = byte_for_key(key);
+		bool command = (modifiers & (B_CONTROL_KEY | B_COMMAND_KEY)) != 0;
+		if (byte == 0 && command && key > 0 && key < 0x80)
+			byte = (char)key;
+		uint32 what = event.type == SDL_KEYDOWN ? B_KEY_DOWN : B_KEY_UP;
+		if (byte != 0) {
+			char bytes[2] = {byte, 0};
+			PostKey(what, event.key.windowID, bytes, event.key.keysym.scancode, modifiers);
+		} else if (what == B_KEY_DOWN) {
+			// Printable keys arrive as text input, with the layout applied.
+			fLastKey = event.key.keysym.scancode;
+			fLastModifiers = modifiers;
+		}
+		break;
+	}
+	case SDL_TEXTINPUT:
+		PostKey(B_KEY_DOWN, event.text.windowID, event.text.text, fLastKey, fLastModifiers);
+		break;
+	case SDL_WINDOWEVENT: {
+		CWindowInfo info;
+		if (!InfoForSdlWindow(event.window.windowID, &info))
+			break;
+		Shown& shown = fShown[info.id];
+		switch (event.window.event) {
+		case SDL_WINDOWEVENT_CLOSE:
+			info.window.SendMessage(B_QUIT_REQUESTED);
+			break;
+		case SDL_WINDOWEVENT_EXPOSED:
+			shown.version = 0;
+			break;
+		case SDL_WINDOWEVENT_MOVED: {
+			BPoint where(event.window.data1, event.window.data2);
+			shown.frame.OffsetTo(where);
+			BMessage moved(B_WINDOW_MOVED);
+			moved.AddPoint("where", where);
+			info.window.SendMessage(&moved, (BHandler*)NULL, 0);
+			break;
+		}
+		case SDL_WINDOWEVENT_SIZE_CHANGED: {
+			float width = event.window.data1 - 1;
+			float height = event.window.data2 - 1;
+			shown.frame.right = shown.frame.left + width;
+			shown.frame.bottom = shown.frame.top + height;
+			BMessage resized(B_WINDOW_RESIZED);
+			resized.AddFloat("width", width);
+			resized.AddFloat("height", height);
+			info.window.SendMessage(&resized, (BHandler*)NULL, 0);
+			break;
+		}
+		case SDL_WINDOWEVENT_FOCUS_GAINED:
+		case SDL_WINDOWEVENT_FOCUS_LOST: {
+			BMessage activated(B_WINDOW_ACTIVATED);
+			activated.AddBool("active", event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+			info.window.SendMessage(&activated, (BHandler*)NULL, 0);
+			break;
+		}
+		}
+		break;
+	}
+	}
+}
+
+void CSdlLoop::Show(const CWindowInfo& info, Shown& shown)
+{
+	int width = info.frame.IntegerWidth() + 1;
+	int height = info.frame.IntegerHeight() + 1;
+	if (shown.window == NULL) {
+		uint32 flags = SDL_WINDOW_HIDDEN;
+		if (info.popup)
+			flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+		else if (info.look == B_NO_BORDER_WINDOW_LOOK || info.look == B_BORDERED_WINDOW_LOOK)
+			flags |= SDL_WINDOW_BORDERLESS;
+		if ((info.flags & B_NOT_RESIZABLE) == 0 && !info.popup)
+			flags |= SDL_WINDOW_RESIZABLE;
+		shown.window = SDL_CreateWindow(info.title.c_str(), (int)info.frame.left,
+		                                (int)info.frame.top, width, height, flags);
+		if (shown.window == NULL)
+			return;
+		shown.title = info.title;
+		shown.frame = info.frame;
+	}
+	if (shown.title != info.title) {
+		SDL_SetWindowTitle(shown.window, info.title.c_str());
+		shown.title = info.title;
+	}
+	if (shown.frame.LeftTop() != info.frame.LeftTop())
+		SDL_SetWindowPosition(shown.window, (int)info.frame.left, (int)info.frame.top);
+	if (shown.frame.Width() != info.frame.Width() || shown.frame.Height() != info.frame.Height())
+		SDL_SetWindowSize(shown.window, width, height);
+	shown.frame = info.frame;
+	if (!shown.visible) {
+		SDL_ShowWindow(shown.window);
+		if (info.popup)
+			SDL_RaiseWindow(shown.window);
+		shown.visible = true;
+	}
+	CWindowImage image;
+	if (!fServer.CopyImageIfNewer(info.id, shown.version, &image))
+		return;
+	SDL_Surface* target = SDL_GetWindowSurface(shown.window);
+	SDL_Surface* source =
+	    SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height, 32,
+	                                       image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+	if (target != NULL && source != NULL) {
+		SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+		SDL_BlitSurface(source, NULL, target, NULL);
+		SDL_UpdateWindowSurface(shown.window);
+		shown.version = image.version;
+	}
+	SDL_FreeSurface(source);
+}
+
+void CSdlLoop::SyncWindows()
+{
+	fInfos = fServer.Windows();
+	std::map<int32, Shown> kept;
+	for (const CWindowInfo& info : fInfos) {
+		Shown shown;
+		auto found = fShown.find(info.id);
+		if (found != fShown.end()) {
+			shown = found->second;
+			fShown.erase(found);
+		}
+		if (info.visible)
+			Show(info, shown);
+		else if (shown.window != NULL && shown.visible) {
+			SDL_HideWindow(shown.window);
+			shown.visible = false;
+		}
+		kept[info.id] = shown;
+	}
+	// What is left belongs to windows that are gone.
+	for (auto& [id, shown] : fShown)
+		SDL_DestroyWindow(shown.window);
+	fShown = std::move(kept);
+}
+
+} // namespace
+
+CSdlDisplay::CSdlDisplay(CDisplayServer& server) : fServer(server)
+{
+	fThread = std::thread(&CSdlDisplay::Run, this);
+	std::unique_lock<std::mutex> lock(fStartLock);
+	fStarted.wait(lock, [this] { return fStartDone; });
+	if (fRunning) {
+		sRunningDisplay = this;
+		std::atexit(stop_at_exit);
+	} else {
+		lock.unlock();
+		fThread.join();
+	}
+}
+
+CSdlDisplay::~CSdlDisplay()
+{
+	Stop();
+}
+
+void CSdlDisplay::Stop()
+{
+	fQuit = true;
+	Wake();
+	if (fThread.joinable() && fThread.get_id() != std::this_thread::get_id())
+		fThread.join();
+}
+
+bool CSdlDisplay::ScreenFrame(BRect* frame) const
+{
+	if (!fRunning)
+		return false;
+	*frame = fScreen;
+	return true;
+}
+
+void CSdlDisplay::Wake()
+{
+	if (!fRunning)
+		return;
+	SDL_Event event;
+	memset(&event, 0, sizeof(event));
+	event.type = fWakeEvent;
+	SDL_PushEvent(&event);
+}
+
+void CSdlDisplay::Run()
+{
+	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+	bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+	if (started) {
+		SDL_Rect bounds;
+		if (SDL_GetDisplayBounds(0, &bounds) == 0)
+			fScreen = BRect(bounds.x, bounds.y, bounds.x + bounds.w - 1, bounds.y + bounds.h - 1);
+		else
+			fScreen = BRect(0, 0, 1023, 767);
+		fWakeEvent = SDL_RegisterEvents(1);
+		SDL_StartTextInput();
+		fRunning = true;
+	}
+	{
+		std::lock_guard<std::mutex> lock(fStartLock);
+		fStartDone = true;
+		fStarted.notify_all();
+	}
+	if (!started)
+		return;
+	{
+		CSdlLoop loop(fServer);
+		while (!fQuit) {
+			SDL_Event event;
+			if (SDL_WaitEventTimeout(&event, 100)) {
+				do {
+					loop.HandleEvent(event);
+				} while (SDL_PollEvent(&event));
+			}
+			loop.SyncWindows();
+		}
+	}
+	fRunning = false;
+	SDL_Quit();
+}
+
+} // namespace glowbar_interface

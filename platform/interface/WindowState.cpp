@@ -1,0 +1,109 @@
+#include "private/WindowState.h"
+
+#include <InterfaceDefs.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace glowbar_interface {
+
+cairo_rectangle_int_t pixel_rect(BRect rect)
+{
+	// Pixel i covers i - 0.5 to i + 0.5, so a rect's edges round to the pixels they run through.
+	int x0 = (int)std::floor(rect.left + 0.5f);
+	int y0 = (int)std::floor(rect.top + 0.5f);
+	int x1 = (int)std::floor(rect.right + 0.5f);
+	int y1 = (int)std::floor(rect.bottom + 0.5f);
+	return {x0, y0, std::max(x1 - x0 + 1, 0), std::max(y1 - y0 + 1, 0)};
+}
+
+CWindowState::CWindowState(BWindow*, BRect frame)
+    : fSync(std::make_shared<CSyncPoint>()), fDirty(cairo_region_create()),
+      fChanged(cairo_region_create())
+{
+	cairo_rectangle_int_t size = pixel_rect(frame.OffsetToCopy(0, 0));
+	Resize(size.width, size.height);
+}
+
+CWindowState::~CWindowState()
+{
+	fSync->Close();
+	cairo_region_destroy(fDirty);
+	cairo_region_destroy(fChanged);
+	cairo_destroy(fContext);
+	cairo_surface_destroy(fSurface);
+}
+
+void CWindowState::Resize(int32 width, int32 height)
+{
+	width = std::max(width, (int32)1);
+	height = std::max(height, (int32)1);
+	if (fSurface != NULL && width == fWidth && height == fHeight)
+		return;
+	if (fContext != NULL)
+		cairo_destroy(fContext);
+	if (fSurface != NULL)
+		cairo_surface_destroy(fSurface);
+	fWidth = width;
+	fHeight = height;
+	fSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+	fContext = cairo_create(fSurface);
+	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
+	cairo_set_source_rgb(fContext, panel.red / 255.0, panel.green / 255.0, panel.blue / 255.0);
+	cairo_paint(fContext);
+	BRect all(0, 0, width - 1, height - 1);
+	AddDirty(all);
+	AddChanged(all);
+}
+
+namespace {
+
+void add_to_region(cairo_region_t* region, BRect rect, int32 width, int32 height)
+{
+	cairo_rectangle_int_t area = pixel_rect(rect);
+	cairo_rectangle_int_t image = {0, 0, width, height};
+	cairo_region_t* part = cairo_region_create_rectangle(&area);
+	cairo_region_intersect_rectangle(part, &image);
+	cairo_region_union(region, part);
+	cairo_region_destroy(part);
+}
+
+} // namespace
+
+void CWindowState::AddDirty(BRect windowRect)
+{
+	add_to_region(fDirty, windowRect, fWidth, fHeight);
+}
+
+void CWindowState::AddChanged(BRect windowRect)
+{
+	add_to_region(fChanged, windowRect, fWidth, fHeight);
+}
+
+bool CWindowState::HasDirty() const
+{
+	return !cairo_region_is_empty(fDirty);
+}
+
+cairo_region_t* CWindowState::TakeDirty()
+{
+	cairo_region_t* dirty = fDirty;
+	fDirty = cairo_region_create();
+	return dirty;
+}
+
+void CWindowState::Publish()
+{
+	if (cairo_region_is_empty(fChanged))
+		return;
+	cairo_rectangle_int_t extents;
+	cairo_region_get_extents(fChanged, &extents);
+	cairo_surface_flush(fSurface);
+	CDisplayServer::Default().Publish(fId, cairo_image_surface_get_data(fSurface), fWidth, fHeight,
+	                                  cairo_image_surface_get_stride(fSurface), extents.x,
+	                                  extents.y, extents.width, extents.height);
+	cairo_region_destroy(fChanged);
+	fChanged = cairo_region_create();
+}
+
+} // namespace glowbar_interface
