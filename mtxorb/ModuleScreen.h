@@ -60,6 +60,8 @@ public:
 	void Home();
 	// Returns false when the position lay outside the screen and was clamped into it.
 	bool MoveCursor(int32 column, int32 row);
+	// With wrap on these continue on the neighbouring row, around the screen; with wrap off they
+	// stop at the line's ends.
 	void CursorLeft();
 	void CursorRight();
 
