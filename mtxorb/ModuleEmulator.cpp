@@ -86,7 +86,9 @@ module_stats CModuleEmulator::Stats() const
 	stats.flushed_bytes = fFlushedBytes;
 	int64 end = fStopTime >= 0 ? fStopTime : monotonic_ns();
 	stats.seconds = double(end - fStartTime) / 1e9;
-	stats.frames_per_second = stats.seconds > 0 ? double(stats.frames) / stats.seconds : 0;
+	if (stats.frames > 1 && fLastFrameTime > fFirstFrameTime)
+		stats.frames_per_second =
+		    double(stats.frames - 1) * 1e9 / double(fLastFrameTime - fFirstFrameTime);
 	return stats;
 }
 
@@ -166,6 +168,8 @@ void CModuleEmulator::Deliver(int64 now)
 	std::vector<uint8> answers;
 	{
 		std::lock_guard lock(fLock);
+		module_stats before;
+		fParser.AddCounts(before);
 		auto flush = arrived.flushes.begin();
 		for (size_t i = 0; i <= arrived.bytes.size(); i++) {
 			for (; flush != arrived.flushes.end() && *flush == i; flush++)
@@ -174,6 +178,13 @@ void CModuleEmulator::Deliver(int64 now)
 				fParser.Feed(arrived.bytes[i]);
 		}
 		answers = fParser.TakeAnswers();
+		module_stats after;
+		fParser.AddCounts(after);
+		if (after.frames > before.frames) {
+			if (fFirstFrameTime < 0)
+				fFirstFrameTime = now;
+			fLastFrameTime = now;
+		}
 		if (fCapture && !arrived.bytes.empty()) {
 			fwrite(arrived.bytes.data(), 1, arrived.bytes.size(), fCapture.get());
 			fflush(fCapture.get());

@@ -69,12 +69,14 @@ private:
 	CVirtualLine fLine; // line thread only
 
 	mutable std::mutex fLock;
-	CModuleScreen fScreen;    // guarded by fLock
-	CModuleParser fParser;    // guarded by fLock
-	uint64 fFlushedBytes = 0; // guarded by fLock
-	int64 fStopTime = -1;     // guarded by fLock
-	file_ptr fCapture;        // guarded by fLock
-	CPortLink fLink;          // guarded by fLock
+	CModuleScreen fScreen;      // guarded by fLock
+	CModuleParser fParser;      // guarded by fLock
+	uint64 fFlushedBytes = 0;   // guarded by fLock
+	int64 fStopTime = -1;       // guarded by fLock
+	int64 fFirstFrameTime = -1; // guarded by fLock
+	int64 fLastFrameTime = -1;  // guarded by fLock
+	file_ptr fCapture;          // guarded by fLock
+	CPortLink fLink;            // guarded by fLock
 
 	std::atomic<bool> fQuit = false;
 	std::thread fThread;

@@ -222,7 +222,25 @@ TEST_F(ModuleEmulatorTest, SnapshotsAreSafeWhileBytesArrive)
 	});
 	reader.join();
 	EXPECT_EQ(module.Stats().frames, 20u);
-	EXPECT_GT(module.Stats().frames_per_second, 0);
+	close(port);
+}
+
+TEST_F(ModuleEmulatorTest, FramesComeAtThePaceOfTheLine)
+{
+	// A frame of 20 bars is 80 bytes: 41.7 ms at 19200 baud, 24 frames a second.
+	CModuleEmulator module(20, 2);
+	int port = open_port(module.SlavePath(), B19200);
+	ASSERT_GE(port, 0);
+	std::string frames = hex("FE 76");
+	for (int frame = 0; frame < 8; frame++) {
+		for (int column = 1; column <= 20; column++)
+			frames += hex("FE 3D") + byte(column) + byte(frame);
+	}
+	ASSERT_TRUE(write_all(port, frames));
+	ASSERT_TRUE(wait_for([&] { return module.Stats().frames == 8; }));
+	double rate = module.Stats().frames_per_second;
+	EXPECT_LT(rate, 24 * 1.1);
+	EXPECT_GT(rate, 24 / 3.0);
 	close(port);
 }
 
