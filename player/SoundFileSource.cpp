@@ -40,7 +40,12 @@ std::unique_ptr<CSoundFileSource> CSoundFileSource::Open(const std::string& path
 	SF_INFO format{};
 	SNDFILE* file = sf_open(path.c_str(), SFM_READ, &format);
 	if (file == nullptr) {
-		error = sf_strerror(nullptr);
+		// The file is there and readable; beyond its plain format errors, libsndfile's decoders
+		// report a file they cannot make sense of as missing.
+		const int code = sf_error(nullptr);
+		const bool plain = code == SF_ERR_UNRECOGNISED_FORMAT || code == SF_ERR_MALFORMED_FILE ||
+		                   code == SF_ERR_UNSUPPORTED_ENCODING;
+		error = plain ? sf_strerror(nullptr) : "it is not a sound file the player can read";
 		return nullptr;
 	}
 	if (format.channels < 1 || format.channels > kMaxChannels) {

@@ -12,6 +12,9 @@ std::unique_ptr<CVisualizationAddOn> CVisualizationAddOn::Load(const std::string
 	if (image == nullptr) {
 		const char* reason = dlerror();
 		error = reason != nullptr ? reason : "it cannot be loaded";
+		// The loader starts its text with the path, which the caller shows already.
+		if (error.rfind(path + ": ", 0) == 0)
+			error.erase(0, path.size() + 2);
 		return nullptr;
 	}
 	auto newPlugin = reinterpret_cast<new_plugin_func>(dlsym(image, VIS_NEW_PLUGIN_SYMBOL));

@@ -17,6 +17,7 @@
 #include <ModulePicture.h>
 #include <TerminalPicture.h>
 
+#include <AppDefs.h>
 #include <Application.h>
 #include <private/DisplayMode.h>
 
@@ -136,6 +137,11 @@ int run_player(const player_options& options)
 	std::unique_ptr<CFrontEndService, service_quitter> service(new CFrontEndService);
 	service->Run();
 	CPlayerApp app(*service);
+	if (app.InitCheck() != B_OK) {
+		fprintf(stderr, "glowbar-player: cannot serve as the player '%s': %s\n", kPlayerSignature,
+		        status_text(app.InitCheck()));
+		return 1;
+	}
 
 	// The module must be there before the add-on opens its port in Init.
 	std::unique_ptr<CModuleEmulator> emulator;

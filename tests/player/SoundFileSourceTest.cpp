@@ -96,5 +96,5 @@ TEST_F(SoundFileSourceTest, RefusesWhatItCannotPlayAndSaysWhy)
 	fputs("this is not audio at all, not even close", junk);
 	fclose(junk);
 	EXPECT_EQ(CSoundFileSource::Open(Path("junk.mp3"), error), nullptr);
-	EXPECT_FALSE(error.empty());
+	EXPECT_EQ(error, "it is not a sound file the player can read");
 }

@@ -1,0 +1,33 @@
+// `./glowbar demo`, the README's first command, in a terminal without a sound device.
+
+#include "PlayerProcess.h"
+
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+TEST(GlowbarDemoTest, StartsAndStopsInATerminalWithoutASoundDevice)
+{
+	CTemporaryFolder root;
+	ASSERT_FALSE(root.Path().empty());
+	mkdir((root / "config").c_str(), 0700);
+	mkdir((root / "runtime").c_str(), 0700);
+	// No --mute: without a device the player must fall back to its silent clock by itself.
+	CPlayerProcess demo({{"/bin/bash", GLOWBAR_SCRIPT, "demo", "--duration", "2"},
+	                     {{"XDG_CONFIG_HOME", root / "config"},
+	                      {"XDG_RUNTIME_DIR", root / "runtime"},
+	                      {"GLOWBAR_DISPLAY", "none"},
+	                      {"DISPLAY", ""},
+	                      {"WAYLAND_DISPLAY", ""},
+	                      {"SDL_AUDIODRIVER", ""}},
+	                     true});
+	// The script checks the packages and the build first, which takes a while.
+	ASSERT_EQ(demo.Wait(300000000), 0) << demo.Output();
+	const std::string output = demo.Output();
+	EXPECT_NE(output.find("Glowbar demo"), std::string::npos);
+	// The LCD's dots are drawn as braille characters (U+2800 onwards).
+	EXPECT_NE(output.find("\xE2\xA3"), std::string::npos);
+	EXPECT_NE(output.find("0:01 / 1:00"), std::string::npos);
+}

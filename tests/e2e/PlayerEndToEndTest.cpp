@@ -1,0 +1,345 @@
+// glowbar-player as users run it: the real binary with the built add-on, an emulated LCD, and
+// temporary configuration and runtime folders.
+
+#include "PlayerProcess.h"
+
+#include "SpectrumAnalyzer.h"
+#include "TemporaryFolder.h"
+#include "ToneFile.h"
+#include "WaitFor.h"
+
+#include <GlowbarSettings.h>
+#include <ModuleEmulator.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <termios.h>
+
+namespace {
+
+const std::string kBinDir = GLOWBAR_BIN_DIR;
+const std::string kPlayer = kBinDir + "/glowbar-player";
+const std::string kRecorder = kBinDir + "/vis_Recorder.so";
+constexpr bigtime_t kSecond = 1000000;
+
+std::string read_file(const std::string& path)
+{
+	std::ifstream file(path);
+	std::stringstream text;
+	text << file.rdbuf();
+	return text.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+	std::vector<std::string> lines;
+	std::istringstream stream(text);
+	for (std::string line; std::getline(stream, line);)
+		lines.push_back(line);
+	return lines;
+}
+
+// Pixel rows of a bar cell as the screen text shows it: '0' the full cell, '1'-'7' that many
+// rows, anything else none.
+int32 cell_height(char cell)
+{
+	if (cell == '0')
+		return 8;
+	return cell >= '1' && cell <= '7' ? cell - '0' : 0;
+}
+
+// Height in pixel rows of each column's bar, from screen text rows firstRow and below.
+std::vector<int32> bar_heights(const std::vector<std::string>& rows, size_t firstRow)
+{
+	std::vector<int32> heights(rows.empty() ? 0 : rows[0].size(), 0);
+	for (size_t row = firstRow; row < rows.size(); row++)
+		for (size_t column = 0; column < heights.size() && column < rows[row].size(); column++)
+			heights[column] += cell_height(rows[row][column]);
+	return heights;
+}
+
+class PlayerEndToEndTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		ASSERT_FALSE(fRoot.Path().empty());
+		std::filesystem::create_directory(fRoot / "config");
+		mkdir((fRoot / "runtime").c_str(), 0700);
+	}
+
+	CPlayerProcess::Setup Setup(std::vector<std::string> arguments, bool terminal = false)
+	{
+		arguments.insert(arguments.begin(), kPlayer);
+		return {arguments,
+		        {{"XDG_CONFIG_HOME", fRoot / "config"},
+		         {"XDG_RUNTIME_DIR", fRoot / "runtime"},
+		         {"GLOWBAR_RECORDER_LOG", fRoot / "calls"},
+		         {"GLOWBAR_DISPLAY", "none"},
+		         {"DISPLAY", ""},
+		         {"WAYLAND_DISPLAY", ""},
+		         {"SDL_AUDIODRIVER", ""}},
+		        terminal};
+	}
+
+	void WriteSettings(int8 columns, int8 rows, bool title)
+	{
+		CGlowbarSettings settings;
+		settings.fDisplayWidth = columns;
+		settings.fDisplayHeight = rows;
+		settings.fDisplaySongInfo = title;
+		ASSERT_EQ(settings.Write(), B_OK);
+	}
+
+	std::string SettingsPath() const
+	{
+		return fRoot / "config/Kv-Amp/VisPlugin_Glowbar.preferences";
+	}
+	std::string PortLink(const std::string& name = "serial1") const
+	{
+		return fRoot / ("runtime/glowbar/ports/" + name);
+	}
+	std::vector<std::string> Calls() const { return lines_of(read_file(fRoot / "calls")); }
+	size_t Renders() const
+	{
+		size_t count = 0;
+		for (const std::string& call : Calls())
+			count += call.rfind("render ", 0) == 0;
+		return count;
+	}
+
+	CTemporaryFolder fRoot;
+	// The test process reads and writes the same settings and ports as the player it runs.
+	CScopedEnvironment fConfig{"XDG_CONFIG_HOME", fRoot / "config"};
+	CScopedEnvironment fRuntime{"XDG_RUNTIME_DIR", fRoot / "runtime"};
+};
+
+} // namespace
+
+TEST_F(PlayerEndToEndTest, AToneLightsItsColumnAndTheTitleShowsOnTheTopRow)
+{
+	struct Case
+	{
+		const char* file;
+		int format;
+		int8 columns;
+		int8 rows;
+		std::vector<int32> litColumns; // one per channel
+	};
+	const std::vector<Case> cases = {
+	    {"tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 20, 4, {8, 15}},
+	    {"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 40, 2, {31, 37}},
+	};
+	const CSpectrumAnalyzer analyzer(44100, 2);
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.file);
+		WriteSettings(test.columns, test.rows, true);
+		// The middle band of each column: 3 bands a column at 20 columns, 1 at 40.
+		const int32 bandsPerColumn = CSpectrumAnalyzer::kBands / test.columns;
+		std::vector<double> frequencies;
+		for (int32 column : test.litColumns) {
+			const int32 band = column * bandsPerColumn + bandsPerColumn / 2;
+			frequencies.push_back(0.5 * (analyzer.BandLowHz(band) + analyzer.BandHighHz(band)));
+		}
+		std::string error;
+		ASSERT_TRUE(write_tone_file(fRoot / test.file, test.format, 44100, frequencies, 5.0,
+		                            "Tone test", error))
+		    << error;
+
+		CPlayerProcess player(
+		    Setup({fRoot / test.file, "--mute", "--emulate-lcd", "--duration", "3", "--screen-out",
+		           fRoot / "screen.txt", "--png", fRoot / "screen.png"}));
+		ASSERT_EQ(player.Wait(60 * kSecond), 0) << player.Errors();
+
+		const auto rows = lines_of(read_file(fRoot / "screen.txt"));
+		ASSERT_EQ(rows.size(), size_t(test.rows));
+		ASSERT_EQ(rows[0].size(), size_t(test.columns));
+		EXPECT_EQ(rows[0].substr(0, 9), "Tone test");
+		const std::vector<int32> heights = bar_heights(rows, 1);
+		for (int32 lit : test.litColumns) {
+			EXPECT_GT(heights[lit], 0) << lit;
+			for (int32 column = 0; column < test.columns; column++) {
+				if (column != test.litColumns[0] && column != test.litColumns[1]) {
+					EXPECT_GT(heights[lit], heights[column]) << lit << " against " << column;
+				}
+			}
+		}
+		EXPECT_EQ(read_file(fRoot / "screen.png").substr(1, 3), "PNG");
+	}
+}
+
+TEST_F(PlayerEndToEndTest, TheDemoTrackMovesEveryColumn)
+{
+	// The module is this test's own, published where the add-on looks for "serial1".
+	CModuleEmulator module(20, 2);
+	ASSERT_EQ(module.InitCheck(), B_OK);
+	ASSERT_EQ(module.Publish("serial1"), B_OK);
+
+	CPlayerProcess player(Setup({"--mute", "--duration", "10"}));
+	std::vector<int32> lowest(20, 16), highest(20, 0);
+	while (!player.Wait(0)) {
+		const CModuleScreen screen = module.Screen();
+		std::vector<std::string> rows(2);
+		for (int32 row = 0; row < 2; row++)
+			for (int32 column = 0; column < 20; column++) {
+				const uint8 code = screen.CodeAt(column, row);
+				rows[row] += code < 8 ? char('0' + code) : char(code);
+			}
+		const std::vector<int32> heights = bar_heights(rows, 0);
+		for (int32 column = 0; column < 20; column++) {
+			lowest[column] = std::min(lowest[column], heights[column]);
+			highest[column] = std::max(highest[column], heights[column]);
+		}
+		snooze(20000);
+	}
+	ASSERT_EQ(player.Wait(0), 0) << player.Errors();
+	for (int32 column = 0; column < 20; column++) {
+		EXPECT_GE(highest[column], 8) << column;
+		EXPECT_GE(highest[column] - lowest[column], 4) << column;
+	}
+}
+
+TEST_F(PlayerEndToEndTest, KeysPauseTheFramesAndQuitRestoresTheTerminal)
+{
+	CPlayerProcess player(Setup({"--mute", "--addon", kRecorder}, true));
+	ASSERT_TRUE(wait_for([&] { return Renders() >= 10; }, 20 * kSecond)) << player.Output();
+	ASSERT_TRUE(player.WaitForOutput("playing", 10 * kSecond));
+
+	player.Type(" ");
+	ASSERT_TRUE(player.WaitForOutput("paused", 10 * kSecond)) << player.Output();
+	const size_t rendersWhenPaused = Renders();
+	// A third of a second is twenty frames' worth; none may come.
+	const bigtime_t until = system_time() + kSecond / 3;
+	wait_for([&] { return system_time() > until; });
+	EXPECT_EQ(Renders(), rendersWhenPaused);
+
+	player.Type(" ");
+	EXPECT_TRUE(wait_for([&] { return Renders() >= rendersWhenPaused + 10; }, 10 * kSecond));
+	player.Type("a");
+	EXPECT_TRUE(
+	    wait_for([&] { return read_file(fRoot / "calls").find("about") != std::string::npos; },
+	             10 * kSecond));
+	player.Type("q");
+	ASSERT_EQ(player.Wait(20 * kSecond), 0) << player.Errors();
+
+	const auto calls = Calls();
+	ASSERT_GE(calls.size(), 4u);
+	EXPECT_EQ(calls[0], "new");
+	EXPECT_EQ(calls[1], "init");
+	EXPECT_EQ(calls[calls.size() - 2], "cleanup");
+	EXPECT_EQ(calls.back(), "delete");
+	const tcflag_t modes = player.TerminalLocalModes();
+	EXPECT_TRUE((modes & ICANON) && (modes & ECHO));
+	EXPECT_NE(player.Output().rfind("\033[?25h"), std::string::npos);
+}
+
+TEST_F(PlayerEndToEndTest, PreferencesOpenOnlyWithADisplay)
+{
+	for (const char* display : {"none", "offscreen"}) {
+		SCOPED_TRACE(display);
+		std::filesystem::remove(fRoot / "calls");
+		CPlayerProcess::Setup setup = Setup({"--mute", "--addon", kRecorder}, true);
+		setup.environment["GLOWBAR_DISPLAY"] = display;
+		CPlayerProcess player(setup);
+		ASSERT_TRUE(player.WaitForOutput("playing", 20 * kSecond)) << player.Output();
+		player.Type("p");
+		// The about call, which always works, shows that the keys before it were read.
+		player.Type("a");
+		ASSERT_TRUE(
+		    wait_for([&] { return read_file(fRoot / "calls").find("about") != std::string::npos; },
+		             10 * kSecond));
+		player.Type("q");
+		ASSERT_EQ(player.Wait(20 * kSecond), 0);
+		const bool prefsShown = read_file(fRoot / "calls").find("prefs") != std::string::npos;
+		EXPECT_EQ(prefsShown, std::string(display) == "offscreen");
+	}
+}
+
+TEST_F(PlayerEndToEndTest, ASignalStopsCleanlyAndTheSettingsAreWritten)
+{
+	for (int signal : {SIGTERM, SIGINT}) {
+		SCOPED_TRACE(signal);
+		std::filesystem::remove(SettingsPath());
+		CPlayerProcess player(Setup({"--mute", "--emulate-lcd=40x4"}));
+		ASSERT_TRUE(wait_for([&] { return std::filesystem::is_symlink(PortLink()); }, 20 * kSecond))
+		    << player.Errors();
+		player.Signal(signal);
+		ASSERT_EQ(player.Wait(20 * kSecond), 0) << player.Errors();
+		EXPECT_FALSE(std::filesystem::is_symlink(PortLink()));
+
+		CGlowbarSettings settings;
+		ASSERT_EQ(settings.Read(), B_OK);
+		EXPECT_EQ(settings.fDisplayWidth, 20);
+		EXPECT_STREQ(settings.fSerialDevice.String(), "serial1");
+	}
+
+	CPlayerProcess recorded(Setup({"--mute", "--addon", kRecorder}));
+	ASSERT_TRUE(wait_for([&] { return Renders() >= 3; }, 20 * kSecond)) << recorded.Errors();
+	recorded.Signal(SIGTERM);
+	ASSERT_EQ(recorded.Wait(20 * kSecond), 0);
+	const auto calls = Calls();
+	EXPECT_EQ(calls[calls.size() - 2], "cleanup");
+	EXPECT_EQ(calls.back(), "delete");
+}
+
+TEST_F(PlayerEndToEndTest, BadFilesAndOptionsGiveTheirMessagesAndExitCodes)
+{
+	std::string error;
+	ASSERT_TRUE(write_tone_file(fRoot / "good.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, {440.0},
+	                            0.3, "", error));
+	std::ofstream(fRoot / "junk.mp3") << "no audio in here";
+	const std::string missing = fRoot / "missing.wav";
+	const std::string junk = fRoot / "junk.mp3";
+	const std::string noAddOn = fRoot / "none.so";
+
+	struct Case
+	{
+		std::vector<std::string> arguments;
+		int exitCode;
+		std::string message; // a line of standard error, or its start
+	};
+	const std::vector<Case> cases = {
+	    {{missing},
+	     1,
+	     "glowbar-player: cannot play '" + missing + "': No such file or directory\n"},
+	    {{junk, fRoot / "good.wav"},
+	     0,
+	     "glowbar-player: cannot play '" + junk +
+	         "': it is not a sound file the player can read\n"},
+	    {{"--addon", noAddOn}, 1, "glowbar-player: cannot load add-on '" + noAddOn + "': "},
+	    {{"--addon", kBinDir + "/vis_NoEntry.so"},
+	     1,
+	     "glowbar-player: cannot load add-on '" + kBinDir +
+	         "/vis_NoEntry.so': it has no NewPlugin function\n"},
+	    {{"--bogus"}, 2, "glowbar-player: unknown option '--bogus'\nusage: glowbar-player"},
+	    {{"--duration", "soon"}, 2, "glowbar-player: --duration takes"},
+	    {{"--emulate-lcd=99x9"}, 2, "glowbar-player: --emulate-lcd takes"},
+	};
+	for (const Case& test : cases) {
+		std::vector<std::string> arguments = test.arguments;
+		if (test.arguments[0] != "--addon")
+			arguments.insert(arguments.end(), {"--addon", kRecorder});
+		arguments.push_back("--mute");
+		SCOPED_TRACE(arguments[0]);
+		CPlayerProcess player(Setup(arguments));
+		EXPECT_EQ(player.Wait(30 * kSecond), test.exitCode);
+		// Decoders of broken files may add notes of their own around the player's lines.
+		const std::string errors = "\n" + player.Errors();
+		EXPECT_NE(errors.find("\n" + test.message), std::string::npos) << errors;
+	}
+}
+
+TEST_F(PlayerEndToEndTest, HelpAndVersionGoToStandardOutput)
+{
+	CPlayerProcess help(Setup({"--help"}));
+	EXPECT_EQ(help.Wait(10 * kSecond), 0);
+	EXPECT_EQ(help.Output().rfind("usage: glowbar-player", 0), 0u);
+	CPlayerProcess version(Setup({"--version"}));
+	EXPECT_EQ(version.Wait(10 * kSecond), 0);
+	EXPECT_EQ(version.Output().rfind("glowbar-player ", 0), 0u);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <SupportDefs.h>
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <termios.h>
+#include <thread>
+#include <vector>
+
+// glowbar-player (or any program) run by a test: on a pseudo-terminal whose output is
+// collected, or with standard output and error collected apart. The environment is the test's,
+// with the given variables set (an empty value unsets one).
+class CPlayerProcess
+{
+public:
+	struct Setup
+	{
+		std::vector<std::string> arguments; // arguments[0] is the program
+		std::map<std::string, std::string> environment;
+		bool terminal = false;
+	};
+
+	explicit CPlayerProcess(const Setup& setup);
+	~CPlayerProcess();
+	CPlayerProcess(const CPlayerProcess&) = delete;
+	CPlayerProcess& operator=(const CPlayerProcess&) = delete;
+
+	bool Started() const { return fPid > 0; }
+	// The exit code, or 128 + the signal; nothing when it did not end within the timeout.
+	std::optional<int> Wait(bigtime_t timeout);
+	void Signal(int signal);
+	// Types on the terminal.
+	void Type(const std::string& keys);
+	// Waits until the terminal's output holds text, counting from byte from on.
+	bool WaitForOutput(const std::string& text, bigtime_t timeout, size_t from = 0);
+
+	// The terminal's output, or standard output without a terminal.
+	std::string Output();
+	std::string Errors();
+	// The terminal's local modes (ICANON, ECHO ...), read through its master side.
+	tcflag_t TerminalLocalModes() const;
+
+private:
+	void Drain();
+
+	pid_t fPid = -1;
+	int fMaster = -1;
+	int fOutputPipe = -1;
+	int fErrorPipe = -1;
+	std::optional<int> fExit;
+	std::mutex fLock;
+	std::string fOutput; // guarded by fLock
+	std::string fErrors; // guarded by fLock
+	std::thread fReader;
+};
