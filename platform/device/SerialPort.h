@@ -1,0 +1,142 @@
+#pragma once
+
+// A serial port on a terminal device, always in raw mode, held exclusively while open.
+//
+// Names: a name with a slash is a path. Otherwise the user's ports folder is asked first (see
+// serial_ports_folder; emulated modules publish themselves there as symbolic links), then
+// /dev/NAME; finally "serialN" stands for /dev/ttyS(N-1), the old name of the first ports.
+//
+// Writes never wait without bound: a write that cannot finish within kSerialWriteBound is cut
+// short, and while the line stays blocked further writes are dropped at once, until the line
+// takes data again. A port object is used by one thread at a time.
+
+#include <Path.h>
+#include <SupportDefs.h>
+
+#include <string>
+#include <vector>
+
+enum data_rate
+{
+	B_0_BPS = 0,
+	B_50_BPS,
+	B_75_BPS,
+	B_110_BPS,
+	B_134_BPS,
+	B_150_BPS,
+	B_200_BPS,
+	B_300_BPS,
+	B_600_BPS,
+	B_1200_BPS,
+	B_1800_BPS,
+	B_2400_BPS,
+	B_4800_BPS,
+	B_9600_BPS,
+	B_19200_BPS,
+	B_38400_BPS,
+	B_57600_BPS,
+	B_115200_BPS,
+	B_230400_BPS,
+	B_31250_BPS,
+};
+
+enum data_bits
+{
+	B_DATA_BITS_7 = 0,
+	B_DATA_BITS_8 = 1
+};
+
+enum stop_bits
+{
+	B_STOP_BITS_1 = 0,
+	B_STOP_BITS_2 = 1
+};
+
+enum parity_mode
+{
+	B_NO_PARITY = 0,
+	B_ODD_PARITY = 1,
+	B_EVEN_PARITY = 2
+};
+
+// Flow control flags for SetFlowControl; they may be combined.
+enum
+{
+	B_NOFLOW_CONTROL = 0,
+	B_HARDWARE_CONTROL = 1, // RTS/CTS
+	B_SOFTWARE_CONTROL = 2, // XON/XOFF
+};
+
+// The longest a Write waits for a blocked line: about three frames of a 40x4 display at
+// 19200 bit/s.
+constexpr bigtime_t kSerialWriteBound = 250000;
+
+class BSerialPort
+{
+public:
+	BSerialPort();
+	virtual ~BSerialPort();
+
+	BSerialPort(const BSerialPort&) = delete;
+	BSerialPort& operator=(const BSerialPort&) = delete;
+
+	// The descriptor (positive) or an error: B_NOT_A_TERMINAL for anything that is not a
+	// terminal device (nothing is written to it), B_BUSY while another port object or program
+	// holds the device, or the system's reason (B_ENTRY_NOT_FOUND, B_PERMISSION_DENIED, ...).
+	status_t Open(const char* portName);
+	void Close(); // gives queued output a moment to leave, then discards the rest
+
+	ssize_t Read(void* buffer, size_t size);
+	ssize_t Write(const void* buffer, size_t size);
+	void SetBlocking(bool blocking);        // reads wait for data (the default) or not
+	status_t SetTimeout(bigtime_t timeout); // longest wait of a blocking read
+
+	// The setters store the setting and apply it to an open port; one the device refuses is
+	// not kept (B_UNSUPPORTED or the system's reason). The getters read an open port's settings
+	// back from the device.
+	status_t SetDataRate(data_rate rate);
+	data_rate DataRate(); // B_0_BPS for a speed outside the enumeration
+	status_t SetDataBits(data_bits bits);
+	data_bits DataBits();
+	status_t SetStopBits(stop_bits bits);
+	stop_bits StopBits();
+	status_t SetParityMode(parity_mode mode);
+	parity_mode ParityMode();
+	status_t SetFlowControl(uint32 flowControl);
+	uint32 FlowControl();
+
+	status_t ClearInput();  // discards received bytes not yet read
+	status_t ClearOutput(); // discards bytes queued in the driver that have not left yet
+
+	// The ports folder's entries, then the serial devices in /dev (ttyS* backed by a UART,
+	// ttyUSB*, ttyACM*), each part sorted. CountDevices looks afresh.
+	int32 CountDevices();
+	status_t GetDeviceName(int32 index, char* name, size_t bufferSize = B_OS_NAME_LENGTH);
+
+private:
+	status_t ApplySettings();
+	template <typename Setting> status_t Change(Setting& setting, Setting value);
+
+	int fFd = -1;
+	data_rate fDataRate = B_19200_BPS;
+	data_bits fDataBits = B_DATA_BITS_8;
+	stop_bits fStopBits = B_STOP_BITS_1;
+	parity_mode fParityMode = B_NO_PARITY;
+	uint32 fFlowControl = B_HARDWARE_CONTROL;
+	bool fBlocking = true;
+	bigtime_t fTimeout = B_INFINITE_TIMEOUT;
+	bool fWriteBlocked = false; // the last write ran into its bound
+	std::vector<std::string> fDevices;
+};
+
+// The user's ports folder: $XDG_RUNTIME_DIR/glowbar/ports, or /tmp/glowbar-UID/ports without
+// XDG_RUNTIME_DIR. The path is set whenever it can be formed. B_OK when the folder exists (made
+// 0700 with create) and is safe to use: the user's own, a real folder, not writable by others;
+// B_PERMISSION_DENIED when it is not safe, B_ENTRY_NOT_FOUND when it is missing.
+status_t serial_ports_folder(BPath* folder, bool create = false);
+
+// The device path a port name stands for, by the rules above; nothing is opened.
+status_t serial_port_path(const char* portName, BPath* path);
+
+// The names CountDevices and GetDeviceName report, in their order.
+std::vector<std::string> serial_device_names();

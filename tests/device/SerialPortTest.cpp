@@ -1,0 +1,331 @@
+#include <SerialPort.h>
+
+#include <OS.h>
+
+#include "PseudoTerminal.h"
+#include "TemporaryFolder.h"
+#include "WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <termios.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+// Every test gets its own runtime folder, so the ports folder is never the user's.
+class SerialPortTest : public testing::Test
+{
+protected:
+	SerialPortTest() : fRuntime("XDG_RUNTIME_DIR", fRuntimeFolder.Path()) {}
+
+	void SetUp() override { ASSERT_TRUE(fTerminal.IsValid()); }
+
+	std::string PublishPort(const char* name)
+	{
+		BPath folder;
+		EXPECT_EQ(serial_ports_folder(&folder, true), B_OK);
+		std::string link = std::string(folder.Path()) + "/" + name;
+		EXPECT_EQ(symlink(fTerminal.SlavePath().c_str(), link.c_str()), 0);
+		return link;
+	}
+
+	CTemporaryFolder fRuntimeFolder;
+	CScopedEnvironment fRuntime;
+	CPseudoTerminal fTerminal;
+};
+
+} // namespace
+
+TEST_F(SerialPortTest, OpensRawWithTheDisplayDefaults)
+{
+	BSerialPort port;
+	int fd = port.Open(fTerminal.SlavePath().c_str());
+	ASSERT_GT(fd, 0) << status_text(fd);
+
+	EXPECT_EQ(port.DataRate(), B_19200_BPS);
+	EXPECT_EQ(port.DataBits(), B_DATA_BITS_8);
+	EXPECT_EQ(port.StopBits(), B_STOP_BITS_1);
+	EXPECT_EQ(port.ParityMode(), B_NO_PARITY);
+	EXPECT_EQ(port.FlowControl(), uint32(B_HARDWARE_CONTROL));
+	termios settings;
+	ASSERT_EQ(tcgetattr(fd, &settings), 0);
+	EXPECT_NE(settings.c_cflag & CRTSCTS, 0u);
+	EXPECT_EQ(settings.c_oflag & OPOST, 0u);
+	EXPECT_EQ(settings.c_lflag & (ICANON | ECHO), 0u);
+
+	// Raw: a line feed stays one byte, and every byte value passes.
+	const unsigned char bytes[] = {0xFE, 0x0A, 0x0D, 0x00, 0x7F, 0xFF};
+	ASSERT_EQ(port.Write(bytes, sizeof(bytes)), ssize_t(sizeof(bytes)));
+	std::vector<unsigned char> received;
+	ASSERT_TRUE(wait_for([&] {
+		auto more = fTerminal.ReadAvailable();
+		received.insert(received.end(), more.begin(), more.end());
+		return received.size() >= sizeof(bytes);
+	}));
+	EXPECT_EQ(received, std::vector<unsigned char>(std::begin(bytes), std::end(bytes)));
+}
+
+TEST_F(SerialPortTest, LineSettingsAreReadBackFromTheDevice)
+{
+	struct Case
+	{
+		data_rate rate;
+		speed_t speed; // 0: none of the termios constants
+		stop_bits stopBits;
+		uint32 flowControl;
+	};
+	const Case cases[] = {
+	    {B_9600_BPS, B9600, B_STOP_BITS_2, B_NOFLOW_CONTROL},
+	    {B_19200_BPS, B19200, B_STOP_BITS_1, B_HARDWARE_CONTROL},
+	    {B_115200_BPS, B115200, B_STOP_BITS_2, B_SOFTWARE_CONTROL},
+	    {B_230400_BPS, B230400, B_STOP_BITS_1, B_HARDWARE_CONTROL | B_SOFTWARE_CONTROL},
+	    {B_31250_BPS, 0, B_STOP_BITS_1, B_NOFLOW_CONTROL},
+	};
+	BSerialPort port;
+	int fd = port.Open(fTerminal.SlavePath().c_str());
+	ASSERT_GT(fd, 0);
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.rate);
+		EXPECT_EQ(port.SetDataRate(c.rate), B_OK);
+		EXPECT_EQ(port.SetStopBits(c.stopBits), B_OK);
+		EXPECT_EQ(port.SetFlowControl(c.flowControl), B_OK);
+
+		EXPECT_EQ(port.DataRate(), c.rate);
+		EXPECT_EQ(port.StopBits(), c.stopBits);
+		EXPECT_EQ(port.FlowControl(), c.flowControl);
+		termios settings;
+		ASSERT_EQ(tcgetattr(fd, &settings), 0);
+		if (c.speed != 0) {
+			EXPECT_EQ(cfgetospeed(&settings), c.speed);
+		}
+		EXPECT_EQ((settings.c_cflag & CRTSCTS) != 0, (c.flowControl & B_HARDWARE_CONTROL) != 0);
+	}
+	EXPECT_EQ(port.SetDataRate(data_rate(20)), B_BAD_VALUE);
+	EXPECT_EQ(port.SetFlowControl(4), B_BAD_VALUE);
+	EXPECT_EQ(port.DataRate(), B_31250_BPS);
+}
+
+TEST_F(SerialPortTest, ASettingTheDeviceRefusesIsNotKept)
+{
+	// A pseudo-terminal is 8N1 whatever it is asked; the getters must agree with what the
+	// setters report.
+	BSerialPort port;
+	ASSERT_GT(port.Open(fTerminal.SlavePath().c_str()), 0);
+	ASSERT_EQ(port.SetDataRate(B_9600_BPS), B_OK);
+	status_t bits = port.SetDataBits(B_DATA_BITS_7);
+	EXPECT_EQ(port.DataBits(), bits == B_OK ? B_DATA_BITS_7 : B_DATA_BITS_8);
+	status_t parity = port.SetParityMode(B_EVEN_PARITY);
+	EXPECT_EQ(port.ParityMode(), parity == B_OK ? B_EVEN_PARITY : B_NO_PARITY);
+	// The refused settings do not spoil later ones.
+	EXPECT_EQ(port.SetDataRate(B_19200_BPS), B_OK);
+	EXPECT_EQ(port.DataRate(), B_19200_BPS);
+}
+
+TEST_F(SerialPortTest, ClearOutputDiscardsWhatHasNotLeft)
+{
+	int packetMode = 1;
+	ASSERT_EQ(ioctl(fTerminal.Master(), TIOCPKT, &packetMode), 0);
+	BSerialPort port;
+	ASSERT_GT(port.Open(fTerminal.SlavePath().c_str()), 0);
+	fTerminal.ReadAvailable(); // the status packets of opening
+
+	ASSERT_EQ(port.Write("queued", 6), 6);
+	ASSERT_EQ(port.ClearOutput(), B_OK);
+	// In packet mode every read is one packet: data after a 0 byte, or a status byte alone.
+	// The master learns of the flush; bytes the pty had already passed on may come before it.
+	bool flushed = false;
+	std::string data;
+	ASSERT_TRUE(wait_for([&] {
+		unsigned char packet[64];
+		ssize_t count = read(fTerminal.Master(), packet, sizeof(packet));
+		if (count > 0 && packet[0] == TIOCPKT_DATA)
+			data.append(reinterpret_cast<char*>(packet) + 1, size_t(count - 1));
+		else if (count > 0)
+			flushed = (packet[0] & TIOCPKT_FLUSHWRITE) != 0;
+		return flushed;
+	}));
+	EXPECT_TRUE(data.empty() || data == "queued") << data;
+}
+
+TEST_F(SerialPortTest, ReadsWhatArrivesAndClearInputDiscardsIt)
+{
+	BSerialPort port;
+	ASSERT_GT(port.Open(fTerminal.SlavePath().c_str()), 0);
+	ASSERT_EQ(port.SetTimeout(50000), B_OK);
+	char buffer[16] = {};
+	bigtime_t start = system_time();
+	EXPECT_EQ(port.Read(buffer, sizeof(buffer)), 0);
+	EXPECT_GE(system_time() - start, 50000);
+
+	ASSERT_EQ(write(fTerminal.Master(), "abc", 3), 3);
+	port.SetTimeout(5000000);
+	EXPECT_EQ(port.Read(buffer, sizeof(buffer)), 3);
+	EXPECT_STREQ(buffer, "abc");
+
+	ASSERT_EQ(write(fTerminal.Master(), "stale", 5), 5);
+	ASSERT_TRUE(wait_for([&] {
+		int pending = 0;
+		return ioctl(fTerminal.Master(), TIOCOUTQ, &pending) == 0 && pending == 0;
+	}));
+	EXPECT_EQ(port.ClearInput(), B_OK);
+	port.SetBlocking(false);
+	EXPECT_EQ(port.Read(buffer, sizeof(buffer)), 0);
+}
+
+TEST_F(SerialPortTest, RefusesAnythingThatIsNotATerminal)
+{
+	CTemporaryFolder folder;
+	std::string file = folder / "file";
+	std::ofstream(file) << "precious";
+	std::string fifo = folder / "fifo";
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	struct Case
+	{
+		std::string path;
+		status_t expected;
+	};
+	const Case cases[] = {
+	    {file, B_NOT_A_TERMINAL},
+	    {fifo, B_NOT_A_TERMINAL},
+	    {folder.Path(), B_NOT_A_TERMINAL},
+	    {"/dev/null", B_NOT_A_TERMINAL},
+	    {folder / "missing", B_ENTRY_NOT_FOUND},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.path);
+		BSerialPort port;
+		EXPECT_EQ(port.Open(c.path.c_str()), c.expected);
+		EXPECT_EQ(port.Write("x", 1), B_NO_INIT);
+	}
+	std::ifstream in(file);
+	EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+	EXPECT_STREQ(status_text(B_NOT_A_TERMINAL), "Not a terminal device");
+	BSerialPort port;
+	EXPECT_EQ(port.Open(""), B_BAD_VALUE);
+	EXPECT_EQ(port.Open(nullptr), B_BAD_VALUE);
+}
+
+TEST_F(SerialPortTest, ASecondOpenFailsWhileTheFirstHoldsThePort)
+{
+	BSerialPort first;
+	ASSERT_GT(first.Open(fTerminal.SlavePath().c_str()), 0);
+	BSerialPort second;
+	EXPECT_EQ(second.Open(fTerminal.SlavePath().c_str()), B_BUSY);
+	first.Close();
+	EXPECT_GT(second.Open(fTerminal.SlavePath().c_str()), 0);
+}
+
+TEST_F(SerialPortTest, NamesAreLookedUpInThePortsFolderFirst)
+{
+	std::string link = PublishPort("serial1");
+	BPath folder;
+	ASSERT_EQ(serial_ports_folder(&folder), B_OK);
+	EXPECT_EQ(folder, (fRuntimeFolder / "glowbar/ports").c_str());
+	struct stat info;
+	ASSERT_EQ(stat(folder.Path(), &info), 0);
+	EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+	struct Case
+	{
+		const char* name;
+		std::string expected;
+	};
+	const Case cases[] = {
+	    {"serial1", link},
+	    {"serial3", access("/dev/serial3", F_OK) == 0 ? "/dev/serial3" : "/dev/ttyS2"},
+	    {"ttyUSB7", "/dev/ttyUSB7"},
+	    {"/some/path", "/some/path"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		BPath path;
+		ASSERT_EQ(serial_port_path(c.name, &path), B_OK);
+		EXPECT_EQ(path, c.expected.c_str());
+	}
+	BPath path;
+	EXPECT_EQ(serial_port_path("..", &path), B_BAD_VALUE);
+
+	BSerialPort port;
+	ASSERT_GT(port.Open("serial1"), 0);
+	ASSERT_EQ(port.Write("via link", 8), 8);
+	std::vector<unsigned char> received;
+	ASSERT_TRUE(wait_for([&] {
+		auto more = fTerminal.ReadAvailable();
+		received.insert(received.end(), more.begin(), more.end());
+		return received.size() >= 8;
+	}));
+	EXPECT_EQ(std::string(received.begin(), received.end()), "via link");
+}
+
+TEST_F(SerialPortTest, APortsFolderOthersCanChangeIsIgnored)
+{
+	PublishPort("serial1");
+	BPath folder;
+	ASSERT_EQ(serial_ports_folder(&folder), B_OK);
+	ASSERT_EQ(chmod(folder.Path(), 0777), 0);
+	EXPECT_EQ(serial_ports_folder(&folder), B_PERMISSION_DENIED);
+	BPath path;
+	ASSERT_EQ(serial_port_path("serial1", &path), B_OK);
+	EXPECT_STRNE(path.Path(), (std::string(folder.Path()) + "/serial1").c_str());
+
+	// Without a runtime folder the ports live in /tmp, per user.
+	CScopedEnvironment noRuntime("XDG_RUNTIME_DIR", nullptr);
+	serial_ports_folder(&folder);
+	EXPECT_EQ(folder, ("/tmp/glowbar-" + std::to_string(geteuid()) + "/ports").c_str());
+}
+
+TEST_F(SerialPortTest, DeviceListStartsWithThePublishedPorts)
+{
+	PublishPort("serial1");
+	PublishPort("lcd");
+	PublishPort(".hidden");
+	PublishPort("a-name-far-too-long-for-the-device-list");
+
+	BSerialPort port;
+	int32 count = port.CountDevices();
+	ASSERT_GE(count, 2);
+	std::vector<std::string> names;
+	char name[B_OS_NAME_LENGTH];
+	for (int32 i = 0; i < count; i++) {
+		ASSERT_EQ(port.GetDeviceName(i, name), B_OK);
+		names.push_back(name);
+	}
+	EXPECT_EQ(names[0], "lcd");
+	EXPECT_EQ(names[1], "serial1");
+	for (size_t i = 2; i < names.size(); i++) {
+		EXPECT_EQ(names[i].rfind("tty", 0), 0u) << names[i];
+		EXPECT_NE(names[i], "serial1");
+	}
+	EXPECT_EQ(port.GetDeviceName(count, name), B_BAD_INDEX);
+	EXPECT_EQ(port.GetDeviceName(0, name, 3), B_NAME_TOO_LONG);
+}
+
+TEST_F(SerialPortTest, AWriteToAPeerThatNeverReadsReturnsWithinItsBound)
+{
+	BSerialPort port;
+	ASSERT_GT(port.Open(fTerminal.SlavePath().c_str()), 0);
+	port.SetFlowControl(B_NOFLOW_CONTROL);
+	std::vector<char> flood(4 << 20, 'x');
+
+	bigtime_t start = system_time();
+	ssize_t written = port.Write(flood.data(), flood.size());
+	bigtime_t elapsed = system_time() - start;
+	EXPECT_GT(written, 0);
+	EXPECT_LT(written, ssize_t(flood.size()));
+	EXPECT_GE(elapsed, kSerialWriteBound);
+	EXPECT_LT(elapsed, kSerialWriteBound + 2000000);
+
+	// While the line stays blocked, writes are dropped without waiting again.
+	start = system_time();
+	EXPECT_EQ(port.Write("more", 4), B_WOULD_BLOCK);
+	EXPECT_LT(system_time() - start, kSerialWriteBound);
+
+	// Once the peer takes data, writes go through again.
+	fTerminal.ReadAvailable();
+	EXPECT_EQ(port.Write("after", 5), 5);
+}
