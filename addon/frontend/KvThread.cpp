@@ -1,0 +1,63 @@
+#include "KvThread.h"
+
+KvThread::KvThread()
+	:
+	fThread(B_ERROR),
+	fQuit(0),
+	fExited(1)
+{
+}
+
+KvThread::~KvThread()
+{
+	Abort();
+}
+
+int32 KvThread::Main()
+{
+	ThreadInit();
+	ThreadCleanUp();
+	return 0;
+}
+
+void KvThread::Abort()
+{
+	fQuit = 1;
+	while (fExited == 0)
+		snooze(1000);
+}
+
+void KvThread::ThreadInit() {}
+
+void KvThread::ThreadCleanUp()
+{
+	fExited = 1;
+}
+
+status_t KvThread::Start(const char* name, int32 priority)
+{
+	// One fThread and one fExited can follow only one thread.
+	int32 exited = 1;
+	if (!fExited.compare_exchange_strong(exited, 0))
+		return B_ALREADY_RUNNING;
+	fQuit = 0;
+
+	thread_id thread = spawn_thread(MainStarter, name, priority, this);
+	if (thread < 0) {
+		fExited = 1;
+		return thread;
+	}
+	fThread = thread;
+	status_t status = resume_thread(thread);
+	if (status != B_OK) {
+		// A thread that never ran leaves nothing to wait for.
+		fExited = 1;
+		return status;
+	}
+	return B_OK;
+}
+
+int32 KvThread::MainStarter(void* data)
+{
+	return static_cast<KvThread*>(data)->Main();
+}

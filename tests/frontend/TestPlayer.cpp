@@ -1,0 +1,77 @@
+#include "TestPlayer.h"
+
+#include <Application.h>
+#include <Messenger.h>
+
+namespace {
+
+// Registrations come to the application by its signature; the service answers them.
+class CTestPlayerApp : public BApplication {
+public:
+	explicit CTestPlayerApp(CFrontEndService* service)
+		:
+		BApplication(CTestPlayer::kSignature),
+		fService(service)
+	{
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == CFrontEndService::kRegisterCode)
+			fService->AnswerRegistration(message);
+		else
+			BApplication::MessageReceived(message);
+	}
+
+private:
+	CFrontEndService* fService;
+};
+
+// Polls until the player's reachability by signature is as wanted.
+void wait_for_player(bool reachable)
+{
+	bigtime_t deadline = system_time() + 10000000;
+	while (BMessenger(CTestPlayer::kSignature).IsValid() != reachable && system_time() < deadline)
+		snooze(1000);
+}
+
+} // namespace
+
+CTestPlayer::CTestPlayer(int32 serviceCapacity)
+	:
+	fCapacity(serviceCapacity)
+{
+	Start();
+}
+
+CTestPlayer::~CTestPlayer()
+{
+	Stop();
+}
+
+void CTestPlayer::Start()
+{
+	if (IsRunning())
+		return;
+	fService = new CFrontEndService(fCapacity);
+	fService->Run();
+	fAppThread = std::thread([service = fService] {
+		auto* app = new CTestPlayerApp(service);
+		app->Run();
+		delete app;
+	});
+	wait_for_player(true);
+}
+
+void CTestPlayer::Stop()
+{
+	if (!IsRunning())
+		return;
+	BMessenger(kSignature).SendMessage(B_QUIT_REQUESTED);
+	fAppThread.join();
+	wait_for_player(false);
+	// The application no longer hands registrations to the service, so it can go.
+	fService->LockLooper();
+	fService->Quit();
+	fService = nullptr;
+}
