@@ -8,7 +8,8 @@
 
 // The player's song information record, copied whole and never changed here. Bytes 0-11 are
 // the player's own; the title starts at byte 12 and ends at the first NUL within the record.
-struct FrontEndInfo {
+struct FrontEndInfo
+{
 	uint8 fPlayerData[12];
 	char fTitle[104];
 

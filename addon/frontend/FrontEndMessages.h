@@ -7,9 +7,10 @@
 
 #define KVAMP_APP_SIGNATURE "application/x-vnd.Vandrel-KvAmp"
 
-enum {
+enum
+{
 	MSG_FRONTEND_REGISTER = 'KvAm', // to the player; answered with "Msgr"
-	MSG_FRONTEND_INFO = 'KvAi',		// to "Msgr"; answered with "Info"
+	MSG_FRONTEND_INFO = 'KvAi',     // to "Msgr"; answered with "Info"
 };
 
 // The registration answer's messenger field, B_MESSENGER_TYPE.

@@ -16,12 +16,10 @@ constexpr bigtime_t kRegistrationWait = 20000;
 constexpr bigtime_t kSendTimeout = 100000;
 
 // Holds the mailbox semaphore for a scope; owns() is false when it could not be taken.
-class MailboxGuard {
+class MailboxGuard
+{
 public:
-	explicit MailboxGuard(KvAFE_Receiver& receiver)
-		:
-		fReceiver(receiver),
-		fLocked(receiver.Lock())
+	explicit MailboxGuard(KvAFE_Receiver& receiver) : fReceiver(receiver), fLocked(receiver.Lock())
 	{
 	}
 	~MailboxGuard()
@@ -42,13 +40,9 @@ private:
 } // namespace
 
 KvAFE_Receiver::KvAFE_Receiver()
-	:
-	BLooper("Kv-Amp FrontEnd Mailbox", B_DISPLAY_PRIORITY, 100),
-	fLatestInfo(),
-	fMailboxSem(create_sem(1, "FrontEnd Mailbox")),
-	fNewInfo(false),
-	fRegistered(false),
-	fLaunchHost(false)
+    : BLooper("Kv-Amp FrontEnd Mailbox", B_DISPLAY_PRIORITY, 100), fLatestInfo(),
+      fMailboxSem(create_sem(1, "FrontEnd Mailbox")), fNewInfo(false), fRegistered(false),
+      fLaunchHost(false)
 {
 }
 
@@ -70,33 +64,33 @@ void KvAFE_Receiver::Unlock()
 void KvAFE_Receiver::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
-		case MSG_FRONTEND_INFO: {
-			const void* data = nullptr;
-			ssize_t size = 0;
-			if (message->FindData(FRONTEND_INFO_FIELD, B_STRING_TYPE, &data, &size) != B_OK
-				|| data == nullptr || size < static_cast<ssize_t>(sizeof(FrontEndInfo)))
-				break;
-			MailboxGuard guard(*this);
-			if (!guard.owns())
-				break;
-			std::memcpy(&fLatestInfo, data, sizeof(FrontEndInfo));
-			fNewInfo = true;
+	case MSG_FRONTEND_INFO: {
+		const void* data = nullptr;
+		ssize_t size = 0;
+		if (message->FindData(FRONTEND_INFO_FIELD, B_STRING_TYPE, &data, &size) != B_OK ||
+		    data == nullptr || size < static_cast<ssize_t>(sizeof(FrontEndInfo)))
 			break;
-		}
-		case MSG_FRONTEND_REGISTER: {
-			BMessenger host;
-			if (message->FindMessenger(FRONTEND_MESSENGER_FIELD, &host) != B_OK)
-				break;
-			MailboxGuard guard(*this);
-			if (!guard.owns())
-				break;
-			fHostMessenger = host;
-			fRegistered = true;
+		MailboxGuard guard(*this);
+		if (!guard.owns())
 			break;
-		}
-		default:
-			BLooper::MessageReceived(message);
+		std::memcpy(&fLatestInfo, data, sizeof(FrontEndInfo));
+		fNewInfo = true;
+		break;
+	}
+	case MSG_FRONTEND_REGISTER: {
+		BMessenger host;
+		if (message->FindMessenger(FRONTEND_MESSENGER_FIELD, &host) != B_OK)
 			break;
+		MailboxGuard guard(*this);
+		if (!guard.owns())
+			break;
+		fHostMessenger = host;
+		fRegistered = true;
+		break;
+	}
+	default:
+		BLooper::MessageReceived(message);
+		break;
 	}
 }
 

@@ -10,7 +10,8 @@
 
 // The front end's mailbox: a loop of its own that registers with the player, forwards requests
 // to it with itself as the reply target, and keeps what the player sends back.
-class KvAFE_Receiver : public BLooper {
+class KvAFE_Receiver : public BLooper
+{
 public:
 	KvAFE_Receiver();
 	~KvAFE_Receiver() override;
@@ -28,11 +29,11 @@ public:
 	bool Lock();
 	void Unlock();
 
-	BMessenger fHostMessenger;		 // guarded by fMailboxSem
-	FrontEndInfo fLatestInfo;		 // guarded by fMailboxSem
-	sem_id fMailboxSem;				 // "FrontEnd Mailbox", count 1
-	std::atomic<bool> fNewInfo;		 // set and cleared under fMailboxSem; read alone as a hint
-	bool fRegistered;				 // guarded by fMailboxSem
+	BMessenger fHostMessenger;     // guarded by fMailboxSem
+	FrontEndInfo fLatestInfo;      // guarded by fMailboxSem
+	sem_id fMailboxSem;            // "FrontEnd Mailbox", count 1
+	std::atomic<bool> fNewInfo;    // set and cleared under fMailboxSem; read alone as a hint
+	bool fRegistered;              // guarded by fMailboxSem
 	std::atomic<bool> fLaunchHost; // launch the player when it is not running
 
 private:

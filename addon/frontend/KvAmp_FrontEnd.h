@@ -9,7 +9,8 @@
 // The client of the player's "FrontEnd" interface: its thread registers with the player once
 // and then, when fSendRequests is set, asks it for the song information every fInterval.
 // The answers collect in fReceiver; a reader copies the newest into fInfo.
-class KvAmp_FrontEnd : public KvThread {
+class KvAmp_FrontEnd : public KvThread
+{
 public:
 	// Creates the receiver and starts its loop; the owner starts the front-end thread.
 	KvAmp_FrontEnd(bool sendRequests, bigtime_t interval);
@@ -22,8 +23,8 @@ public:
 	void SendInfoRequest();
 
 	KvAFE_Receiver* fReceiver;
-	bigtime_t fInterval;			 // microseconds between two passes of Main
-	std::atomic<int32> fPriority;	 // given to the receiver's loop thread by Main
-	FrontEndInfo fInfo;				 // the reader's copy; touched by the reader alone
+	bigtime_t fInterval;             // microseconds between two passes of Main
+	std::atomic<int32> fPriority;    // given to the receiver's loop thread by Main
+	FrontEndInfo fInfo;              // the reader's copy; touched by the reader alone
 	std::atomic<bool> fSendRequests; // Main sends a request on every pass
 };

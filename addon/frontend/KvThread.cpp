@@ -1,12 +1,6 @@
 #include "KvThread.h"
 
-KvThread::KvThread()
-	:
-	fThread(B_ERROR),
-	fQuit(0),
-	fExited(1)
-{
-}
+KvThread::KvThread() : fThread(B_ERROR), fQuit(0), fExited(1) {}
 
 KvThread::~KvThread()
 {

@@ -6,7 +6,8 @@
 
 // A minimal thread object: its owner spawns a thread on MainStarter, which runs Main until a
 // quit flag asks it to return. Abort stops the thread by that flag and waits for its exit flag.
-class KvThread {
+class KvThread
+{
 public:
 	KvThread();
 	virtual ~KvThread();
@@ -26,7 +27,7 @@ public:
 	// The thread function: runs the object's Main and returns its result as the exit code.
 	static int32 MainStarter(void* data);
 
-	thread_id fThread;			// the id of the spawned thread, stored by whoever spawns it
-	std::atomic<int32> fQuit;	// non-zero asks Main to return
+	thread_id fThread;          // the id of the spawned thread, stored by whoever spawns it
+	std::atomic<int32> fQuit;   // non-zero asks Main to return
 	std::atomic<int32> fExited; // non-zero while no thread runs Main
 };

@@ -21,14 +21,10 @@
 namespace {
 
 // Pulls bytes off the input; past its end everything reads as zero.
-class CInput {
+class CInput
+{
 public:
-	CInput(const uint8_t* data, size_t size)
-		:
-		fData(data),
-		fSize(size)
-	{
-	}
+	CInput(const uint8_t* data, size_t size) : fData(data), fSize(size) {}
 
 	bool Empty() const { return fOffset >= fSize; }
 
@@ -109,9 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 		const void* info = nullptr;
 		ssize_t infoSize = 0;
-		bool record = message.what == MSG_FRONTEND_INFO
-			&& message.FindData(FRONTEND_INFO_FIELD, B_STRING_TYPE, &info, &infoSize) == B_OK
-			&& infoSize >= static_cast<ssize_t>(sizeof(FrontEndInfo));
+		bool record =
+		    message.what == MSG_FRONTEND_INFO &&
+		    message.FindData(FRONTEND_INFO_FIELD, B_STRING_TYPE, &info, &infoSize) == B_OK &&
+		    infoSize >= static_cast<ssize_t>(sizeof(FrontEndInfo));
 		receiver->fNewInfo = false;
 
 		receiver->MessageReceived(&message);

@@ -15,32 +15,29 @@ constexpr bigtime_t kAnswerTimeout = 100000;
 } // namespace
 
 CFrontEndService::CFrontEndService(int32 capacity)
-	:
-	BLooper("FrontEnd Service", B_DISPLAY_PRIORITY, capacity),
-	fRecord(),
-	fDelay(0)
+    : BLooper("FrontEnd Service", B_DISPLAY_PRIORITY, capacity), fRecord(), fDelay(0)
 {
 }
 
 void CFrontEndService::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
-		case kRegisterCode:
-			AnswerRegistration(message);
-			break;
-		case kInfoCode: {
-			CountRequest(kInfoCode);
-			BMessage answer(kInfoCode);
-			{
-				std::lock_guard<std::mutex> guard(fLock);
-				answer.AddData("Info", B_STRING_TYPE, fRecord, kRecordSize);
-			}
-			Answer(message, answer);
-			break;
+	case kRegisterCode:
+		AnswerRegistration(message);
+		break;
+	case kInfoCode: {
+		CountRequest(kInfoCode);
+		BMessage answer(kInfoCode);
+		{
+			std::lock_guard<std::mutex> guard(fLock);
+			answer.AddData("Info", B_STRING_TYPE, fRecord, kRecordSize);
 		}
-		default:
-			BLooper::MessageReceived(message);
-			break;
+		Answer(message, answer);
+		break;
+	}
+	default:
+		BLooper::MessageReceived(message);
+		break;
 	}
 }
 

@@ -12,7 +12,8 @@
 // looper in "Msgr", and an information request ('KvAi') with the song information record in
 // "Info". The application with the player's signature receives the registrations and hands
 // them to AnswerRegistration.
-class CFrontEndService : public BLooper {
+class CFrontEndService : public BLooper
+{
 public:
 	static constexpr uint32 kRegisterCode = 'KvAm';
 	static constexpr uint32 kInfoCode = 'KvAi';
@@ -48,8 +49,8 @@ private:
 
 	mutable std::mutex fLock;
 	mutable std::condition_variable fRequestCame; // used with fLock
-	std::map<uint32, int32> fRequests;			  // guarded by fLock
-	uint8 fRecord[kRecordSize];					  // guarded by fLock
-	AnswerHook fHook;							  // guarded by fLock
-	bigtime_t fDelay;							  // guarded by fLock
+	std::map<uint32, int32> fRequests;            // guarded by fLock
+	uint8 fRecord[kRecordSize];                   // guarded by fLock
+	AnswerHook fHook;                             // guarded by fLock
+	bigtime_t fDelay;                             // guarded by fLock
 };

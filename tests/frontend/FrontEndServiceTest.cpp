@@ -11,7 +11,8 @@
 
 namespace {
 
-class FrontEndServiceTest : public ::testing::Test {
+class FrontEndServiceTest : public ::testing::Test
+{
 protected:
 	void SetUp() override
 	{
@@ -33,8 +34,8 @@ protected:
 		BMessage answer = Ask(CFrontEndService::kInfoCode);
 		const void* data = nullptr;
 		ssize_t size = 0;
-		if (answer.what != CFrontEndService::kInfoCode
-			|| answer.FindData("Info", B_STRING_TYPE, &data, &size) != B_OK || size != 116)
+		if (answer.what != CFrontEndService::kInfoCode ||
+		    answer.FindData("Info", B_STRING_TYPE, &data, &size) != B_OK || size != 116)
 			return {};
 		return std::string(static_cast<const char*>(data), size);
 	}
@@ -53,15 +54,16 @@ TEST_F(FrontEndServiceTest, AnswersRegistrationsWithAMessengerToItself)
 
 TEST_F(FrontEndServiceTest, PutsTheTitleAtByte12CutTo103BytesAndEndedByNul)
 {
-	struct Case {
+	struct Case
+	{
 		std::string title;
 		std::string stored;
 	};
 	const Case cases[] = {
-		{"", ""},
-		{"Short", "Short"},
-		{std::string(103, 'x'), std::string(103, 'x')},
-		{std::string(150, 'y'), std::string(103, 'y')},
+	    {"", ""},
+	    {"Short", "Short"},
+	    {std::string(103, 'x'), std::string(103, 'x')},
+	    {std::string(150, 'y'), std::string(103, 'y')},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.title.size());

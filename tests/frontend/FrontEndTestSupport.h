@@ -17,8 +17,7 @@
 
 constexpr bigtime_t kGenerousTimeout = 10000000;
 
-inline bool wait_until(const std::function<bool()>& condition,
-	bigtime_t timeout = kGenerousTimeout)
+inline bool wait_until(const std::function<bool()>& condition, bigtime_t timeout = kGenerousTimeout)
 {
 	bigtime_t deadline = system_time() + timeout;
 	while (!condition()) {
@@ -30,7 +29,8 @@ inline bool wait_until(const std::function<bool()>& condition,
 }
 
 // Ends a running looper the way its owner does: locked, then told to quit.
-struct CLooperQuitter {
+struct CLooperQuitter
+{
 	void operator()(BLooper* looper) const
 	{
 		looper->LockLooper();
@@ -62,7 +62,8 @@ inline bool take_record(KvAFE_Receiver& receiver, FrontEndInfo* info)
 }
 
 // Empty XDG data folders for one test, so no desktop application can be found or launched.
-class CEmptyDesktop {
+class CEmptyDesktop
+{
 public:
 	CEmptyDesktop()
 	{

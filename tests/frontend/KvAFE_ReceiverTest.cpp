@@ -15,7 +15,8 @@
 namespace {
 
 // Keeps the codes of the messages the receiver's looper default passes on.
-class CPassedOnRecorder : public BHandler {
+class CPassedOnRecorder : public BHandler
+{
 public:
 	void MessageReceived(BMessage* message) override
 	{
@@ -48,7 +49,8 @@ BMessage info_answer(const char* field, type_code type, const std::vector<uint8>
 	return answer;
 }
 
-class ReceiverTest : public ::testing::Test {
+class ReceiverTest : public ::testing::Test
+{
 protected:
 	void SetUp() override
 	{
@@ -97,19 +99,17 @@ protected:
 
 TEST_F(ReceiverTest, StoresTheFirst116BytesOfAnInfoStringOfAtLeast116Bytes)
 {
-	struct Case {
+	struct Case
+	{
 		const char* field;
 		type_code type;
 		size_t size;
 		bool stored;
 	};
 	const Case cases[] = {
-		{"Info", B_STRING_TYPE, 115, false},
-		{"Info", B_STRING_TYPE, 116, true},
-		{"Info", B_STRING_TYPE, 200, true},
-		{"Info", B_RAW_TYPE, 116, false},
-		{"Title", B_STRING_TYPE, 116, false},
-		{"Info", B_STRING_TYPE, 0, false},
+	    {"Info", B_STRING_TYPE, 115, false},  {"Info", B_STRING_TYPE, 116, true},
+	    {"Info", B_STRING_TYPE, 200, true},   {"Info", B_RAW_TYPE, 116, false},
+	    {"Title", B_STRING_TYPE, 116, false}, {"Info", B_STRING_TYPE, 0, false},
 	};
 	uint8 seed = 1;
 	for (const Case& c : cases) {
@@ -136,7 +136,7 @@ TEST_F(ReceiverTest, RecordWithoutNulGivesATitleOfAll104Bytes)
 	FrontEndInfo info;
 	ASSERT_TRUE(take_record(*fReceiver, &info));
 	EXPECT_EQ(info.Title(),
-		std::string_view(reinterpret_cast<const char*>(bytes.data()) + 12, 104));
+	          std::string_view(reinterpret_cast<const char*>(bytes.data()) + 12, 104));
 }
 
 TEST_F(ReceiverTest, RegistrationAnswerIsTakenOnlyWithAMessengerInMsgr)

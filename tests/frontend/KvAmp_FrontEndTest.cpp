@@ -17,7 +17,8 @@ constexpr bigtime_t kInterval = 500000;
 // Sending may wait for room in the player's queue, twice per pass when it registers.
 constexpr bigtime_t kStopBound = 3 * kInterval;
 
-class FrontEndTest : public ::testing::Test {
+class FrontEndTest : public ::testing::Test
+{
 protected:
 	// Started as the add-on's owner starts it: flags first, then the thread.
 	std::unique_ptr<KvAmp_FrontEnd> StartFrontEnd(bigtime_t interval, bool launchHost = false)
@@ -105,7 +106,12 @@ TEST_F(FrontEndTest, StartRunsOneThreadAtATime)
 
 TEST_F(FrontEndTest, MainReturnsWithinOneIntervalOfTheQuitFlag)
 {
-	enum class Player { kAnswering, kSilent, kAbsent };
+	enum class Player
+	{
+		kAnswering,
+		kSilent,
+		kAbsent
+	};
 	for (Player kind : {Player::kAnswering, Player::kSilent, Player::kAbsent}) {
 		SCOPED_TRACE(static_cast<int>(kind));
 		std::unique_ptr<CTestPlayer> player;
@@ -116,8 +122,8 @@ TEST_F(FrontEndTest, MainReturnsWithinOneIntervalOfTheQuitFlag)
 
 		auto frontEnd = StartFrontEnd(kInterval);
 		if (player != nullptr) {
-			ASSERT_TRUE(player->Service().WaitForRequests(MSG_FRONTEND_REGISTER, 1,
-				kGenerousTimeout));
+			ASSERT_TRUE(
+			    player->Service().WaitForRequests(MSG_FRONTEND_REGISTER, 1, kGenerousTimeout));
 		}
 		EXPECT_LT(TimeToAbort(*frontEnd), kStopBound);
 		EXPECT_EQ(frontEnd->fExited, 1);
@@ -149,8 +155,8 @@ TEST_F(FrontEndTest, AbortReturnsWhileThePlayerTakesNoMoreMessages)
 	}));
 
 	auto stopped = std::async(std::launch::async, [&] { return TimeToAbort(*frontEnd); });
-	bool returned = stopped.wait_for(std::chrono::microseconds(kGenerousTimeout))
-		== std::future_status::ready;
+	bool returned =
+	    stopped.wait_for(std::chrono::microseconds(kGenerousTimeout)) == std::future_status::ready;
 	{
 		std::lock_guard<std::mutex> guard(lock);
 		release = true;
@@ -182,13 +188,15 @@ TEST_F(FrontEndTest, RegistersAgainWhenThePlayerComesBack)
 	auto frontEnd = StartFrontEnd(20000);
 	KvAFE_Receiver& receiver = *frontEnd->fReceiver;
 	FrontEndInfo info;
-	ASSERT_TRUE(wait_until([&] { return take_record(receiver, &info) && info.Title() == "Before"; }));
+	ASSERT_TRUE(
+	    wait_until([&] { return take_record(receiver, &info) && info.Title() == "Before"; }));
 
 	player.Stop();
 	ASSERT_TRUE(wait_until([&] { return !Registered(receiver); }));
 	player.Start();
 	player.Service().SetTitle("After");
-	ASSERT_TRUE(wait_until([&] { return take_record(receiver, &info) && info.Title() == "After"; }));
+	ASSERT_TRUE(
+	    wait_until([&] { return take_record(receiver, &info) && info.Title() == "After"; }));
 	EXPECT_GE(player.Service().CountRequests(MSG_FRONTEND_REGISTER), 1);
 }
 

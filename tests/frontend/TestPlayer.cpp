@@ -6,12 +6,11 @@
 namespace {
 
 // Registrations come to the application by its signature; the service answers them.
-class CTestPlayerApp : public BApplication {
+class CTestPlayerApp : public BApplication
+{
 public:
 	explicit CTestPlayerApp(CFrontEndService* service)
-		:
-		BApplication(CTestPlayer::kSignature),
-		fService(service)
+	    : BApplication(CTestPlayer::kSignature), fService(service)
 	{
 	}
 
@@ -37,9 +36,7 @@ void wait_for_player(bool reachable)
 
 } // namespace
 
-CTestPlayer::CTestPlayer(int32 serviceCapacity)
-	:
-	fCapacity(serviceCapacity)
+CTestPlayer::CTestPlayer(int32 serviceCapacity) : fCapacity(serviceCapacity)
 {
 	Start();
 }

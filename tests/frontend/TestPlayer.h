@@ -10,7 +10,8 @@ class BApplication;
 // A stand-in for the running player in tests: an application with the player's signature on
 // a thread of its own, and the FrontEnd service it hands registrations to. Stop and Start
 // model the player quitting and coming back; every Start makes a fresh service.
-class CTestPlayer {
+class CTestPlayer
+{
 public:
 	static constexpr const char* kSignature = "application/x-vnd.Vandrel-KvAmp";
 
@@ -32,5 +33,5 @@ public:
 private:
 	int32 fCapacity;
 	CFrontEndService* fService = nullptr; // its loop deletes it on Quit
-	std::thread fAppThread;				  // constructs, runs and deletes the application
+	std::thread fAppThread;               // constructs, runs and deletes the application
 };
