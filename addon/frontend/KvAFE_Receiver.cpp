@@ -2,6 +2,7 @@
 
 #include "FrontEndMessages.h"
 
+#include <Message.h>
 #include <Roster.h>
 
 #include <cstring>

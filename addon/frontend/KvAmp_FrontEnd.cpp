@@ -2,6 +2,8 @@
 
 #include "FrontEndMessages.h"
 
+#include <Message.h>
+
 KvAmp_FrontEnd::KvAmp_FrontEnd(bool sendRequests, bigtime_t interval)
     : fReceiver(new KvAFE_Receiver), fInterval(interval), fPriority(B_DISPLAY_PRIORITY), fInfo(),
       fSendRequests(sendRequests)
