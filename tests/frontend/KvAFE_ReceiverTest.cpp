@@ -124,7 +124,7 @@ TEST_F(ReceiverTest, StoresTheFirst116BytesOfAnInfoStringOfAtLeast116Bytes)
 		Deliver(info_answer(c.field, c.type, sent));
 		FrontEndInfo stored = StoredRecord();
 		const std::vector<uint8>& expected = c.stored ? sent : before;
-		EXPECT_EQ(fReceiver->fNewInfo, c.stored);
+		EXPECT_EQ(fReceiver->fNewInfo.load(), c.stored);
 		EXPECT_EQ(std::memcmp(&stored, expected.data(), sizeof(stored)), 0);
 	}
 }

@@ -86,7 +86,7 @@ TEST_F(FrontEndTest, AbortReturnsAtOnceWhenNoThreadWasStarted)
 	KvAmp_FrontEnd frontEnd(true, kInterval);
 	EXPECT_LT(TimeToAbort(frontEnd), kInterval);
 	EXPECT_LT(TimeToAbort(frontEnd), kInterval);
-	EXPECT_EQ(frontEnd.fExited, 1);
+	EXPECT_EQ(frontEnd.fExited.load(), 1);
 }
 
 TEST_F(FrontEndTest, StartRunsOneThreadAtATime)
@@ -95,13 +95,13 @@ TEST_F(FrontEndTest, StartRunsOneThreadAtATime)
 	thread_id first = frontEnd->fThread;
 	EXPECT_EQ(frontEnd->Start("Kv-Amp FrontEnd", B_DISPLAY_PRIORITY), B_ALREADY_RUNNING);
 	EXPECT_EQ(frontEnd->fThread, first);
-	EXPECT_EQ(frontEnd->fExited, 0);
+	EXPECT_EQ(frontEnd->fExited.load(), 0);
 
 	frontEnd->Abort();
-	EXPECT_EQ(frontEnd->fExited, 1);
+	EXPECT_EQ(frontEnd->fExited.load(), 1);
 	ASSERT_EQ(frontEnd->Start("Kv-Amp FrontEnd", B_DISPLAY_PRIORITY), B_OK);
 	EXPECT_NE(frontEnd->fThread, first);
-	EXPECT_EQ(frontEnd->fQuit, 0);
+	EXPECT_EQ(frontEnd->fQuit.load(), 0);
 }
 
 TEST_F(FrontEndTest, MainReturnsWithinOneIntervalOfTheQuitFlag)
@@ -126,7 +126,7 @@ TEST_F(FrontEndTest, MainReturnsWithinOneIntervalOfTheQuitFlag)
 			    player->Service().WaitForRequests(MSG_FRONTEND_REGISTER, 1, kGenerousTimeout));
 		}
 		EXPECT_LT(TimeToAbort(*frontEnd), kStopBound);
-		EXPECT_EQ(frontEnd->fExited, 1);
+		EXPECT_EQ(frontEnd->fExited.load(), 1);
 	}
 }
 
