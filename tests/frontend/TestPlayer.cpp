@@ -1,5 +1,6 @@
 #include "TestPlayer.h"
 
+#include <AppDefs.h>
 #include <Application.h>
 #include <Messenger.h>
 
