@@ -91,6 +91,14 @@ status_t BSerialPort::Open(const char* portName)
 	int fd = open(path.Path(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 	if (fd < 0)
 		return status_from_errno(errno);
+	if (fd == 0) {
+		// Callers take a result above 0 as success; keep clear of a closed standard input.
+		int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+		close(fd);
+		if (moved < 0)
+			return status_from_errno(errno);
+		fd = moved;
+	}
 	if (fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode) || !isatty(fd)) {
 		close(fd);
 		return B_NOT_A_TERMINAL;

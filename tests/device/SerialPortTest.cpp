@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 
 #include <fstream>
@@ -218,6 +219,20 @@ TEST_F(SerialPortTest, ASecondOpenFailsWhileTheFirstHoldsThePort)
 	EXPECT_EQ(second.Open(fTerminal.SlavePath().c_str()), B_BUSY);
 	first.Close();
 	EXPECT_GT(second.Open(fTerminal.SlavePath().c_str()), 0);
+}
+
+TEST_F(SerialPortTest, OpenAnswersAPositiveDescriptorEvenWithStandardInputClosed)
+{
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		close(0);
+		BSerialPort port;
+		_exit(port.Open(fTerminal.SlavePath().c_str()) > 0 ? 0 : 1);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(SerialPortTest, NamesAreLookedUpInThePortsFolderFirst)
