@@ -17,9 +17,15 @@ constexpr std::array<int, 4> kRoots = {45, 41, 48, 43};
 constexpr std::array<std::array<int, 3>, 4> kTriads = {
     {{0, 3, 7}, {0, 4, 7}, {0, 4, 7}, {0, 4, 7}}};
 
-double note_hz(double midi)
+double note_hz(int midi)
 {
-	return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0);
+	static const std::array<double, 128> kNoteHz = [] {
+		std::array<double, 128> table;
+		for (int note = 0; note < 128; note++)
+			table[note] = 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+		return table;
+	}();
+	return kNoteHz[midi & 127];
 }
 
 // Noise that depends only on the frame, so any stretch of the track can be made on its own.
@@ -32,12 +38,19 @@ double noise(int64 frame)
 	return double(x >> 11) / double(1ull << 52) - 1.0;
 }
 
-// A band-limited sawtooth-like tone: the first harmonics that stay under the Nyquist frequency.
+// A band-limited sawtooth-like tone: the first harmonics that stay under the Nyquist frequency,
+// each from the two before it (sin((h + 1)x) = 2 cos(x) sin(hx) - sin((h - 1)x)).
 double rich_tone(double hz, double t, int harmonics)
 {
-	double sum = 0.0;
-	for (int h = 1; h <= harmonics && h * hz < kNyquist * 0.9; h++)
-		sum += std::sin(kTwoPi * h * hz * t) / h;
+	const double phase = kTwoPi * std::fmod(hz * t, 1.0);
+	const double twiceCos = 2.0 * std::cos(phase);
+	double previous = 0.0, current = std::sin(phase), sum = 0.0;
+	for (int h = 1; h <= harmonics && h * hz < kNyquist * 0.9; h++) {
+		sum += current / h;
+		const double next = twiceCos * current - previous;
+		previous = current;
+		current = next;
+	}
 	return sum;
 }
 
@@ -104,7 +117,7 @@ Frame demo_frame(int64 frame)
 	{
 		const int step = section % 2 == 0 ? sixteenth : 15 - sixteenth;
 		const int octave = step * 5 / 16;
-		const double midi = kRoots[chord] + 12 + kTriads[chord][step % 3] + 12 * octave;
+		const int midi = kRoots[chord] + 12 + kTriads[chord][step % 3] + 12 * octave;
 		const double envelope = std::exp(-inSixteenth / 0.07);
 		const double tone = 0.12 * envelope * rich_tone(note_hz(midi), t, 3);
 		const double pan = 0.5 + 0.4 * std::sin(kTwoPi * t / 7.0);

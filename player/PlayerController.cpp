@@ -28,8 +28,8 @@ void CPlayerController::RunDialog(DialogThread& dialog, bool (CVisualizationAddO
 		return;
 	if (dialog.thread.joinable())
 		dialog.thread.join();
-	dialog.thread = std::thread([this, &dialog, show] {
-		(fAddOn.*show)();
+	dialog.thread = std::thread([&addOn = fAddOn, &dialog, show] {
+		(addOn.*show)();
 		dialog.running = false;
 	});
 }
