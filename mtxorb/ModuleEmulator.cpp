@@ -122,17 +122,21 @@ void CModuleEmulator::Stop()
 void CModuleEmulator::Run()
 {
 	while (!fQuit) {
-		pollfd watched[2] = {{fTerminal.MasterFd(), POLLIN, 0}, {fWakeFd, POLLIN, 0}};
+		pollfd watched[3] = {{fTerminal.MasterFd(), POLLIN, 0},
+		                     {fWakeFd, POLLIN, 0},
+		                     {fTerminal.CloseWatchFd(), POLLIN, 0}};
 		int64 next = fLine.NextDeparture();
 		timespec wait;
 		if (next >= 0) {
 			int64 delay = std::max<int64>(0, next - monotonic_ns());
 			wait = {time_t(delay / 1000000000), long(delay % 1000000000)};
 		}
-		if (ppoll(watched, 2, next >= 0 ? &wait : nullptr, nullptr) < 0 && errno != EINTR)
+		if (ppoll(watched, 3, next >= 0 ? &wait : nullptr, nullptr) < 0 && errno != EINTR)
 			break;
 		if ((watched[0].revents & POLLIN) != 0)
 			ReadPort();
+		if ((watched[2].revents & POLLIN) != 0)
+			fTerminal.WriterClosed();
 		Deliver(monotonic_ns());
 	}
 }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -44,11 +45,29 @@ status_t CPseudoTerminal::Open(int32 bitsPerSecond)
 		return status;
 	}
 	fSlavePath = path;
+	// Without the watch the port still works; only a non-root writer's reopen may be refused.
+	fCloseWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+	if (fCloseWatch >= 0 &&
+	    inotify_add_watch(fCloseWatch, path, IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+		close(fCloseWatch);
+		fCloseWatch = -1;
+	}
 	return B_OK;
+}
+
+void CPseudoTerminal::WriterClosed()
+{
+	alignas(inotify_event) char events[1024];
+	while (read(fCloseWatch, events, sizeof(events)) > 0) {
+	}
+	ioctl(fSlave, TIOCNXCL);
 }
 
 void CPseudoTerminal::Close()
 {
+	if (fCloseWatch >= 0)
+		close(fCloseWatch);
+	fCloseWatch = -1;
 	if (fSlave >= 0)
 		close(fSlave);
 	if (fMaster >= 0)

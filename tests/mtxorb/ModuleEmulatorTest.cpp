@@ -10,6 +10,7 @@
 #include <iterator>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -150,6 +151,47 @@ TEST_F(ModuleEmulatorTest, WriterMayCloseAndReopenThePort)
 	ASSERT_TRUE(write_all(port, "two"));
 	ASSERT_TRUE(wait_for([&] { return module.RenderText().substr(0, 7) == "one two"; }));
 	close(port);
+}
+
+// The writer runs as an ordinary user, for whom TIOCEXCL is binding (root may always open).
+int open_exclusively_twice_as_user(const std::string& path)
+{
+	pid_t child = fork();
+	if (child == 0) {
+		if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+			_exit(10);
+		for (int round = 0; round < 2; round++) {
+			int fd = -1;
+			// The module lifts the flag once it has seen the close: allow it a while.
+			for (int attempt = 0; fd < 0 && attempt < 10000; attempt++) {
+				fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+				if (fd < 0 && errno != EBUSY)
+					_exit(20);
+				if (fd < 0)
+					poll(nullptr, 0, 1);
+			}
+			if (fd < 0)
+				_exit(1 + round);
+			if (ioctl(fd, TIOCEXCL) != 0 || write(fd, "x", 1) != 1)
+				_exit(30);
+			close(fd);
+		}
+		_exit(0);
+	}
+	int status = -1;
+	waitpid(child, &status, 0);
+	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(ModuleEmulatorTest, ExclusiveWriterMayOpenThePortAgainAfterClosingIt)
+{
+	CModuleEmulator module(20, 2);
+	if (geteuid() == 0) {
+		ASSERT_EQ(chmod(module.SlavePath().c_str(), 0666), 0);
+	}
+	EXPECT_EQ(open_exclusively_twice_as_user(module.SlavePath()), 0)
+	    << "1 or 2: the open of that round was refused as busy";
+	EXPECT_TRUE(wait_for([&] { return module.Stats().bytes == 2; }));
 }
 
 TEST_F(ModuleEmulatorTest, PublishLinksThePortUntilTheModuleGoes)
