@@ -1,8 +1,9 @@
 #include "ModuleEmulator.h"
 
-#include "LineSpeed.h"
 #include "ModulePicture.h"
 #include "ScreenText.h"
+
+#include <LineSpeed.h>
 
 #include <cerrno>
 #include <ctime>
@@ -205,13 +206,14 @@ void CModuleEmulator::Deliver(int64 now)
 int64 CModuleEmulator::CharacterTime() const
 {
 	// The writer sets the line as it likes; the settings on the slave are what a UART would use.
+	// The kernel's own speed number covers rates that have no termios constant.
 	termios settings;
-	int32 bitsPerSecond = fDefaultBitsPerSecond;
 	int32 bitsPerCharacter = 10;
-	if (tcgetattr(fTerminal.SlaveFd(), &settings) == 0) {
+	if (tcgetattr(fTerminal.SlaveFd(), &settings) == 0)
 		bitsPerCharacter = CVirtualLine::bits_per_character(settings);
-		if (int32 rate = bits_per_second(cfgetospeed(&settings)); rate > 0)
-			bitsPerSecond = rate;
-	}
-	return CVirtualLine::character_time_ns(bitsPerSecond, bitsPerCharacter);
+	uint32 bitsPerSecond = 0;
+	if (get_line_speed(fTerminal.SlaveFd(), &bitsPerSecond) != B_OK || bitsPerSecond == 0 ||
+	    bitsPerSecond > INT32_MAX)
+		bitsPerSecond = uint32(fDefaultBitsPerSecond);
+	return CVirtualLine::character_time_ns(int32(bitsPerSecond), bitsPerCharacter);
 }

@@ -1,6 +1,6 @@
 #include "PortLink.h"
 
-#include "PortsFolder.h"
+#include <SerialPort.h>
 
 #include <cerrno>
 #include <climits>
@@ -30,11 +30,11 @@ status_t CPortLink::Publish(const std::string& name, const std::string& device)
 	if (name.size() >= B_OS_NAME_LENGTH)
 		return B_NAME_TOO_LONG;
 	Remove();
-	std::string folder;
-	status_t status = user_ports_folder(folder);
+	BPath folder;
+	status_t status = serial_ports_folder(&folder, true);
 	if (status != B_OK)
 		return status;
-	std::string path = folder + "/" + name;
+	std::string path = std::string(folder.Path()) + "/" + name;
 
 	struct stat info;
 	if (lstat(path.c_str(), &info) == 0) {

@@ -1,6 +1,6 @@
 #include "PseudoTerminal.h"
 
-#include "LineSpeed.h"
+#include <LineSpeed.h>
 
 #include <cerrno>
 #include <climits>
@@ -19,8 +19,7 @@ CPseudoTerminal::~CPseudoTerminal()
 status_t CPseudoTerminal::Open(int32 bitsPerSecond)
 {
 	Close();
-	speed_t speed;
-	if (!speed_for_bits_per_second(bitsPerSecond, speed))
+	if (bitsPerSecond <= 0)
 		return B_BAD_VALUE;
 
 	fMaster = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -37,10 +36,11 @@ status_t CPseudoTerminal::Open(int32 bitsPerSecond)
 		// answers back into the line.
 		cfmakeraw(&settings);
 		settings.c_cflag |= CLOCAL | CREAD;
-		ready = cfsetspeed(&settings, speed) == 0 && tcsetattr(fSlave, TCSANOW, &settings) == 0;
+		ready = tcsetattr(fSlave, TCSANOW, &settings) == 0;
 	}
-	if (!ready) {
-		status_t status = status_from_errno(errno);
+	status_t status =
+	    ready ? set_line_speed(fSlave, uint32(bitsPerSecond)) : status_from_errno(errno);
+	if (status != B_OK) {
 		Close();
 		return status;
 	}

@@ -1,6 +1,5 @@
 #include "EmulatorOptions.h"
 
-#include <LineSpeed.h>
 #include <ModuleScreen.h>
 
 #include <cerrno>
@@ -24,6 +23,8 @@ const char* const kUsage =
     "  --help             this text\n";
 
 namespace {
+
+constexpr long kMaxBitsPerSecond = 4000000;
 
 bool parse_int(const char* text, char** end, long& value)
 {
@@ -95,16 +96,14 @@ bool parse_options(int argc, char** argv, emulator_options& options, std::string
 			options.columns = int32(first);
 			options.rows = int32(second);
 			break;
-		case kBaud: {
-			speed_t speed;
-			if (!parse_int(optarg, &end, first) || *end != '\0' || first <= 0 ||
-			    first > INT32_MAX || !speed_for_bits_per_second(int32(first), speed)) {
-				error = "--baud takes a serial speed such as 9600 or 19200, not '" + value + "'";
+		case kBaud:
+			if (!parse_int(optarg, &end, first) || *end != '\0' || first < 50 ||
+			    first > kMaxBitsPerSecond) {
+				error = "--baud takes bits per second from 50 to 4000000, not '" + value + "'";
 				return false;
 			}
 			options.bitsPerSecond = int32(first);
 			break;
-		}
 		case kShow:
 			options.show = true;
 			break;

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include <ModuleEmulator.h>
+#include <SerialPort.h>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,38 @@ TEST_F(ModuleEmulatorTest, LineCarriesBytesAtThePortsRate)
 		EXPECT_GT(seenPartly, 0u) << "the bytes reach the module one by one, not all at the end";
 		close(port);
 	}
+}
+
+TEST_F(ModuleEmulatorTest, SerialPortDrivesThePublishedModuleAtItsRate)
+{
+	// The port comes up faster than the writer sets it, so a rate the line failed to read
+	// would show as bytes arriving too early.
+	CModuleEmulator module(20, 2, 115200);
+	ASSERT_EQ(module.Publish("serial1"), B_OK);
+	BSerialPort port;
+	ASSERT_GT(port.Open("serial1"), 0);
+	// 31250 bit/s has no termios constant: the line must read the kernel's own number.
+	const std::pair<data_rate, double> rates[] = {{B_9600_BPS, 9600}, {B_31250_BPS, 31250}};
+	uint64 sent = 0;
+	for (auto [rate, bitsPerSecond] : rates) {
+		ASSERT_EQ(port.SetDataRate(rate), B_OK);
+		const std::string bytes(300, 'x');
+		auto start = steady_clock::now();
+		ASSERT_EQ(port.Write(bytes.data(), bytes.size()), ssize_t(bytes.size()));
+		sent += bytes.size();
+		ASSERT_TRUE(wait_for([&] { return module.Stats().bytes == sent; }));
+		double seconds = std::chrono::duration<double>(steady_clock::now() - start).count();
+		double expected = bytes.size() * 10 / bitsPerSecond;
+		EXPECT_GE(seconds, expected * 0.99) << bitsPerSecond;
+		EXPECT_LT(seconds, expected + 3.0) << bitsPerSecond;
+	}
+	ASSERT_EQ(port.SetDataRate(B_19200_BPS), B_OK);
+	const std::string frame(1920, 'y');
+	ASSERT_EQ(port.Write(frame.data(), frame.size()), ssize_t(frame.size()));
+	ASSERT_TRUE(wait_for([&] { return module.Stats().bytes > sent; }));
+	ASSERT_EQ(port.ClearOutput(), B_OK);
+	ASSERT_TRUE(wait_for([&] { return module.Stats().flushed_bytes > 0; }));
+	EXPECT_EQ(module.Stats().bytes + module.Stats().flushed_bytes, sent + frame.size());
 }
 
 TEST_F(ModuleEmulatorTest, FlushDiscardsOnlyWhatHadNotLeft)

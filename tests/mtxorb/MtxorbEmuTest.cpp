@@ -137,11 +137,10 @@ TEST_F(MtxorbEmuTest, DurationEndsItAndSizeShapesTheScreen)
 
 TEST_F(MtxorbEmuTest, RefusesBadCommandLinesWithUsage)
 {
-	const std::vector<std::vector<std::string>> cases = {{"--size", "41x2"},   {"--size", "20x5"},
-	                                                     {"--size", "0x2"},    {"--size", "20"},
-	                                                     {"--size", "20x2x"},  {"--baud", "12345"},
-	                                                     {"--duration", "-1"}, {"--bogus"},
-	                                                     {"--name"},           {"stray"}};
+	const std::vector<std::vector<std::string>> cases = {
+	    {"--size", "41x2"},  {"--size", "20x5"}, {"--size", "0x2"},  {"--size", "20"},
+	    {"--size", "20x2x"}, {"--baud", "0"},    {"--baud", "fast"}, {"--duration", "-1"},
+	    {"--bogus"},         {"--name"},         {"stray"}};
 	for (const auto& arguments : cases) {
 		CProgram program(fRuntime.Path(), arguments);
 		ASSERT_TRUE(program.Started());
