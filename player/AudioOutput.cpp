@@ -3,6 +3,7 @@
 #include <OS.h>
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,6 +42,10 @@ void CSilentOutput::SetPaused(bool paused)
 
 namespace {
 
+// ALSA writes its own complaints to stderr when it finds no card, over the terminal picture;
+// SDL's error text says the same once, when the player is verbose.
+void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
 // Audio heard through SDL's queue: what has been written, minus what is still queued, minus
 // the device's own buffer, which has been taken from the queue but not yet played.
 class CSdlOutput : public IAudioOutput
@@ -67,7 +72,9 @@ public:
 			return B_ERROR;
 		fFrameBytes = int32(sizeof(float)) * channels;
 		fDeviceBufferFrames = int64(obtained.samples) * sampleRate / obtained.freq;
+		fSampleRate = sampleRate;
 		fWritten = 0;
+		fLastQueued = -1;
 		SDL_PauseAudioDevice(fDevice, fPaused ? 1 : 0);
 		return B_OK;
 	}
@@ -78,10 +85,20 @@ public:
 		fWritten += frames;
 	}
 
+	// The queue shrinks a device buffer at a time; in between, the clock runs on system time,
+	// so frames keep their own pace instead of arriving in bursts.
 	int64 HeardFrames() override
 	{
 		const int64 queued = SDL_GetQueuedAudioSize(fDevice) / fFrameBytes;
-		return std::clamp<int64>(fWritten - queued - fDeviceBufferFrames, 0, fWritten);
+		const bigtime_t now = system_time();
+		if (queued != fLastQueued) {
+			fLastQueued = queued;
+			fLastTaken = now;
+		}
+		int64 sinceTaken = 0;
+		if (!fPaused && queued > 0)
+			sinceTaken = std::min(fDeviceBufferFrames, (now - fLastTaken) * fSampleRate / 1000000);
+		return std::clamp<int64>(fWritten - queued - fDeviceBufferFrames + sinceTaken, 0, fWritten);
 	}
 
 	void SetPaused(bool paused) override
@@ -100,8 +117,11 @@ private:
 
 	SDL_AudioDeviceID fDevice = 0;
 	int32 fFrameBytes = 1;
+	int32 fSampleRate = 1;
 	int64 fDeviceBufferFrames = 0;
 	int64 fWritten = 0;
+	int64 fLastQueued = -1;
+	bigtime_t fLastTaken = 0;
 	bool fPaused = false;
 };
 
@@ -143,6 +163,7 @@ private:
 std::unique_ptr<IAudioOutput> open_audio_output(bool mute, bool verbose)
 {
 	if (!mute) {
+		snd_lib_error_set_handler(ignore_alsa_error);
 		if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
 			return std::make_unique<CDeviceOrSilentOutput>(verbose);
 		if (verbose)
