@@ -25,6 +25,12 @@ CWindowState::CWindowState(BWindow*, BRect frame)
 	Resize(size.width, size.height);
 }
 
+void CWindowState::MakePopup(BWindow* window)
+{
+	CDisplayServer::Default().SetLookAndFlags(window->fState->fId, window->Look(), window->Flags(),
+	                                          true);
+}
+
 CWindowState::~CWindowState()
 {
 	fSync->Close();

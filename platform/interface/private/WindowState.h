@@ -28,6 +28,10 @@ public:
 	CWindowState(BWindow* window, BRect frame);
 	~CWindowState();
 
+	// Marks the window as an open menu for the display: it takes the keyboard and closes
+	// on a click elsewhere.
+	static void MakePopup(BWindow* window);
+
 	void Resize(int32 width, int32 height);
 	cairo_t* Context() const { return fContext; }
 	int32 Width() const { return fWidth; }
