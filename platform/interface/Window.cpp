@@ -119,6 +119,8 @@ void BWindow::Init(BRect frame, const char* title, window_look look, window_feel
 
 BWindow::~BWindow()
 {
+	if (glowbar_interface::window_of_this_thread() == this)
+		glowbar_interface::set_window_of_this_thread(NULL);
 	CDisplayServer::Default().RemoveWindow(fState->fId);
 	delete fTopView;
 	fTopView = NULL;
@@ -138,6 +140,7 @@ bool BWindow::QuitRequested()
 
 void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
+	glowbar_interface::set_window_of_this_thread(this);
 	switch (message->what) {
 	case kMsgUpdate:
 		fState->fUpdatePending = false;

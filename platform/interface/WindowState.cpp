@@ -7,6 +7,22 @@
 
 namespace glowbar_interface {
 
+namespace {
+
+thread_local BWindow* sWindowOfThisThread = NULL;
+
+} // namespace
+
+BWindow* window_of_this_thread()
+{
+	return sWindowOfThisThread;
+}
+
+void set_window_of_this_thread(BWindow* window)
+{
+	sWindowOfThisThread = window;
+}
+
 cairo_rectangle_int_t pixel_rect(BRect rect)
 {
 	// Pixel i covers i - 0.5 to i + 0.5, so a rect's edges round to the pixels they run through.

@@ -60,6 +60,10 @@ private:
 	cairo_region_t* fChanged;
 };
 
+// The window whose thread this is, once it has dispatched a message; NULL in other threads.
+BWindow* window_of_this_thread();
+void set_window_of_this_thread(BWindow* window);
+
 // The pixels a window rect covers: edges inclusive, so (0, 0)-(9, 9) is 10 by 10.
 cairo_rectangle_int_t pixel_rect(BRect rect);
 
