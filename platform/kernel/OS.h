@@ -17,7 +17,8 @@ enum
 
 typedef int32 (*thread_func)(void*);
 
-// Threads are created suspended; resume_thread starts them.
+// Threads are created suspended; resume_thread starts them. wait_for_thread starts a thread
+// that was never resumed, then waits for its end; the exit value stays until it is waited for.
 thread_id spawn_thread(thread_func function, const char* name, int32 priority, void* data);
 status_t resume_thread(thread_id thread);
 status_t wait_for_thread(thread_id thread, status_t* exitValue);
