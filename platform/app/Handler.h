@@ -45,6 +45,7 @@ public:
 	void UnlockLooper();
 
 private:
+	friend class BApplication;
 	friend class BLooper;
 	friend class BMessenger;
 

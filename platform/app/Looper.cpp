@@ -73,12 +73,13 @@ int32 BLooper::ThreadEntry(void* data)
 	return 0;
 }
 
-bool BLooper::Loop()
+bool BLooper::Loop(std::unique_ptr<BMessage> first)
 {
 	fPort->SetReader(std::this_thread::get_id());
-	for (;;) {
-		std::unique_ptr<BMessage> message;
-		if (fPort->Pop(B_INFINITE_TIMEOUT, &message) != B_OK)
+	if (first != nullptr)
+		first->fDelivery.targetToken = fToken;
+	for (std::unique_ptr<BMessage> message = std::move(first);; message.reset()) {
+		if (message == nullptr && fPort->Pop(B_INFINITE_TIMEOUT, &message) != B_OK)
 			return false;
 		// Fails when another thread quits the looper meanwhile; it then waits for this thread.
 		if (fLock->Lock(B_INFINITE_TIMEOUT) != B_OK)

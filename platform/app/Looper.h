@@ -90,9 +90,10 @@ private:
 	friend class BMessenger;
 	friend class BApplication;
 
-	// Runs the loop in the calling thread until Quit; true when the looper asked to quit from
-	// inside (and should now be deleted by whoever ran it).
-	bool Loop();
+	// Runs the loop in the calling thread until Quit, dispatching first (if given) before
+	// anything queued; true when the looper asked to quit from inside (and should now be
+	// deleted by whoever ran it).
+	bool Loop(std::unique_ptr<BMessage> first = nullptr);
 	// Makes the looper unreachable: unregisters it, closes its queue (dropping what is in it)
 	// and fails every present and future Lock().
 	void Terminate();

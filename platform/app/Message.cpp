@@ -28,7 +28,7 @@ namespace {
 
 // Flattened layout: header, then per field the type code, item count, name length, the name
 // (without NUL), and per item its size and bytes. All numbers are 32-bit little-endian.
-constexpr uint32 kFlatMagic = 'GBMF';
+constexpr uint32 kFlatMagic = 'FMBG'; // the file's first bytes read "GBMF"
 constexpr uint32 kFlatVersion = 1;
 constexpr size_t kHeaderSize = 5 * sizeof(uint32); // magic, version, total size, what, fields
 constexpr size_t kMinFieldSize = 3 * sizeof(uint32) + 1 + sizeof(uint32);
