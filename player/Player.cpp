@@ -29,9 +29,9 @@ bigtime_t frames_to_time(int64 frames, int32 sampleRate)
 } // namespace
 
 CPlayer::CPlayer(std::vector<Track> tracks, IAudioOutput& output, CPlayerState& state,
-                 FrameSink frames, TitleSink titles, Options options)
+                 FrameSink frames, SongSink songs, Options options)
     : fTracks(std::move(tracks)), fOutput(output), fState(state), fFrames(std::move(frames)),
-      fTitles(std::move(titles)), fOptions(std::move(options))
+      fSongs(std::move(songs)), fOptions(std::move(options))
 {
 }
 
@@ -111,8 +111,11 @@ CPlayer::TrackEnd CPlayer::Play(IAudioSource& source, int32 trackNumber)
 	const int64 length = source.FrameCount();
 	fState.SetTrack(title, length >= 0 ? frames_to_time(length, rate) : -1, trackNumber,
 	                int32(fTracks.size()));
-	if (fTitles)
-		fTitles(title);
+	if (fSongs) {
+		const SongInfoStruct song{title.c_str(), fTracks[trackNumber - 1].path.c_str(),
+		                          std::max<bigtime_t>(0, fState.Get().total)};
+		fSongs(song);
+	}
 	if (fOptions.verbose)
 		fprintf(stderr, "glowbar-player: playing '%s': %d Hz, %d channels, %s\n", title.c_str(),
 		        rate, channels, format_play_time(fState.Get().total).c_str());

@@ -24,10 +24,12 @@ public:
 	struct Track
 	{
 		std::string name; // as the user gave it, for messages
+		std::string path; // the file played; empty for the demo track
 		std::function<std::unique_ptr<IAudioSource>(std::string& error)> open;
 	};
 	using FrameSink = std::function<void(const VisAudioInfoStruct&)>;
-	using TitleSink = std::function<void(const std::string&)>;
+	// Told each track that starts playing.
+	using SongSink = std::function<void(const SongInfoStruct&)>;
 
 	struct Options
 	{
@@ -37,7 +39,7 @@ public:
 	};
 
 	CPlayer(std::vector<Track> tracks, IAudioOutput& output, CPlayerState& state, FrameSink frames,
-	        TitleSink titles, Options options);
+	        SongSink songs, Options options);
 	// Stops the thread if it still runs.
 	~CPlayer();
 
@@ -66,7 +68,7 @@ private:
 	IAudioOutput& fOutput;
 	CPlayerState& fState;
 	FrameSink fFrames;
-	TitleSink fTitles;
+	SongSink fSongs;
 	Options fOptions;
 
 	std::mutex fLock;

@@ -23,6 +23,11 @@ public:
 	bool Init();
 	// Stops a plug-in that was initialised; does nothing otherwise.
 	void Cleanup();
+	void SongInfo(const SongInfoStruct& song)
+	{
+		SongInfoStruct copy = song;
+		fPlugin->SongInfo(&copy);
+	}
 	bool Render(const VisAudioInfoStruct& frame) { return fPlugin->Render(&frame); }
 	bool HasPrefs() { return fPlugin->Prefs(true); }
 	bool ShowPrefs() { return fPlugin->Prefs(false); }

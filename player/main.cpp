@@ -69,11 +69,11 @@ std::vector<CPlayer::Track> tracks_for(const std::vector<std::string>& files)
 {
 	std::vector<CPlayer::Track> tracks;
 	if (files.empty())
-		tracks.push_back({"Glowbar demo", [](std::string&) -> std::unique_ptr<IAudioSource> {
+		tracks.push_back({"Glowbar demo", "", [](std::string&) -> std::unique_ptr<IAudioSource> {
 			                  return std::make_unique<CDemoSource>();
 		                  }});
 	for (const std::string& file : files)
-		tracks.push_back({file, [file](std::string& error) -> std::unique_ptr<IAudioSource> {
+		tracks.push_back({file, file, [file](std::string& error) -> std::unique_ptr<IAudioSource> {
 			                  return CSoundFileSource::Open(file, error);
 		                  }});
 	return tracks;
@@ -171,7 +171,11 @@ int run_player(const player_options& options)
 	CPlayer player(
 	    tracks_for(options.files), *output, state,
 	    [&addOn](const VisAudioInfoStruct& frame) { addOn->Render(frame); },
-	    [&service](const std::string& title) { service->SetTitle(title.c_str()); }, playing);
+	    [&service, &addOn](const SongInfoStruct& song) {
+		    service->SetTitle(song.title);
+		    addOn->SongInfo(song);
+	    },
+	    playing);
 
 	const bool displayExists =
 	    glowbar_interface::current_display_mode() != glowbar_interface::display_mode::none;

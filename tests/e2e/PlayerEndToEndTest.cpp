@@ -231,6 +231,7 @@ TEST_F(PlayerEndToEndTest, KeysPauseTheFramesAndQuitRestoresTheTerminal)
 	ASSERT_GE(calls.size(), 4u);
 	EXPECT_EQ(calls[0], "new");
 	EXPECT_EQ(calls[1], "init");
+	EXPECT_EQ(calls[2], "song Glowbar demo");
 	EXPECT_EQ(calls[calls.size() - 2], "cleanup");
 	EXPECT_EQ(calls.back(), "delete");
 	const tcflag_t modes = player.TerminalLocalModes();

@@ -46,12 +46,13 @@ private:
 
 CPlayer::Track tone_track(const std::string& title, double seconds)
 {
-	return {title, [=](std::string&) { return std::make_unique<CToneSource>(title, seconds); }};
+	return {title, "/music/" + title + ".wav",
+	        [=](std::string&) { return std::make_unique<CToneSource>(title, seconds); }};
 }
 
 CPlayer::Track broken_track(const std::string& name)
 {
-	return {name, [](std::string& error) {
+	return {name, name, [](std::string& error) {
 		        error = "it is broken";
 		        return std::unique_ptr<IAudioSource>();
 	        }};
@@ -64,6 +65,7 @@ struct Recorded
 	std::vector<bigtime_t> frameTimes;  // the frames' own play positions
 	std::vector<bigtime_t> deliveredAt; // system_time when each arrived
 	std::vector<std::string> titles;
+	std::vector<std::string> songs; // path and length
 	std::atomic<bool> finished = false;
 
 	size_t Frames()
@@ -87,9 +89,11 @@ protected:
 			    fRecorded.frameTimes.push_back(frame.time);
 			    fRecorded.deliveredAt.push_back(system_time());
 		    },
-		    [this](const std::string& title) {
+		    [this](const SongInfoStruct& song) {
 			    std::lock_guard<std::mutex> guard(fRecorded.lock);
-			    fRecorded.titles.push_back(title);
+			    fRecorded.titles.push_back(song.title);
+			    fRecorded.songs.push_back(std::string(song.path) + " " +
+			                              std::to_string(song.length));
 		    },
 		    options);
 		return player;
@@ -120,6 +124,7 @@ TEST_F(PlayerTest, FramesArriveWhenTheirAudioIsHeard)
 	EXPECT_GE(took, 950000);
 	std::lock_guard<std::mutex> guard(fRecorded.lock);
 	EXPECT_EQ(fRecorded.titles, std::vector<std::string>{"One second"});
+	EXPECT_EQ(fRecorded.songs, std::vector<std::string>{"/music/One second.wav 1000000"});
 	// Sixty a second, the last ones waiting for the end of the window to be heard.
 	EXPECT_GE(fRecorded.frameTimes.size(), 55u);
 	EXPECT_LE(fRecorded.frameTimes.size(), 61u);

@@ -52,7 +52,7 @@ public:
 		return true;
 	}
 	uint32 GetFlags() override { return 1; }
-	void SongInfo(SongInfoStruct*) override {}
+	void SongInfo(SongInfoStruct* song) override { record(std::string("song ") + song->title); }
 
 	// "render CHANNELS TIME LOUDEST-BAND-OF-EACH-CHANNEL..."
 	bool Render(const VisAudioInfoStruct* frame) override
