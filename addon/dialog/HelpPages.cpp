@@ -1,0 +1,86 @@
+#include "HelpPages.h"
+
+#include <Alert.h>
+#include <Application.h>
+#include <Entry.h>
+#include <Message.h>
+#include <Mime.h>
+#include <OS.h>
+#include <Roster.h>
+
+#include <cstring>
+
+namespace {
+
+// The launcher some installations load the program from; its folder holds "doc".
+const char* const kLauncherImage = "Runboard";
+
+// The message the browser takes a URL in.
+constexpr uint32 kOpenUrl = 'NPOP';
+
+} // namespace
+
+BPath get_app_dir()
+{
+	BPath folder;
+	app_info info;
+	// Without an application there is neither a team to walk nor an executable to fall back on.
+	if (be_app == NULL || be_app->GetAppInfo(&info) != B_OK)
+		return folder;
+
+	int32 cookie = 0;
+	image_info image;
+	while (get_next_image_info(info.team, &cookie, &image) == B_OK) {
+		BPath path(image.name);
+		const char* leaf = path.Leaf();
+		if (leaf != NULL && strcmp(leaf, kLauncherImage) == 0) {
+			path.GetParent(&folder);
+			return folder;
+		}
+	}
+
+	BEntry entry(&info.ref);
+	BPath executable(&entry);
+	if (executable.InitCheck() == B_OK)
+		executable.GetParent(&folder);
+	return folder;
+}
+
+void show_help(const char* help)
+{
+	BPath path = get_app_dir();
+	path.Append("doc");
+	path.Append(help);
+
+	BString url("file://");
+	if (path.Path() != NULL)
+		url << path.Path();
+	open_url(url.String());
+}
+
+void open_url(const char* url)
+{
+	const BString browser = get_preferred_browser();
+	BMessage message(kOpenUrl);
+	message.AddString("be:url", url);
+
+	team_id team;
+	const status_t status = be_roster->Launch(browser.String(), &message, &team);
+	if (status == B_OK || status == B_ALREADY_RUNNING)
+		return;
+
+	BString text("Can't open default browser\nReason: ");
+	text << status_text(status);
+	BAlert* alert =
+	    new BAlert("OpenBrowser", text.String(), "OK", NULL, NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+	alert->Go();
+}
+
+BString get_preferred_browser()
+{
+	BMimeType type("text/html");
+	char signature[B_MIME_TYPE_LENGTH];
+	if (type.GetPreferredApp(signature, B_OPEN) != B_OK)
+		return BString();
+	return BString(signature);
+}

@@ -1,0 +1,120 @@
+#include "HelpPages.h"
+
+#include "TestBrowser.h"
+
+#include <Application.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HelpPagesTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		fApplication = std::make_unique<BApplication>("application/x-vnd.Glowbar-HelpPagesTest");
+	}
+	void TearDown() override { fApplication.reset(); }
+
+	CTestBrowser fBrowser;
+	std::unique_ptr<BApplication> fApplication;
+};
+
+// The desktop gives a local page to the browser as its path: the file:// URL that show_help
+// builds, without escaping, is what becomes that path.
+std::string received_page(const fs::path& page)
+{
+	return "[" + page.string() + "]\nend\n";
+}
+
+fs::path executable_folder()
+{
+	return fs::read_symlink("/proc/self/exe").parent_path();
+}
+
+void* load_image(const fs::path& path)
+{
+	fs::create_directories(path.parent_path());
+	fs::copy_file(RUNBOARD_IMAGE_PATH, path, fs::copy_options::overwrite_existing);
+	void* image = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+	EXPECT_NE(image, nullptr) << path << ": " << dlerror();
+	return image;
+}
+
+} // namespace
+
+TEST_F(HelpPagesTest, PreferredBrowserIsTheDesktopDefaultForHtml)
+{
+	fBrowser.Register();
+	EXPECT_EQ(BString("glowbar-test-browser.desktop"), get_preferred_browser());
+}
+
+TEST_F(HelpPagesTest, OpenUrlHandsTheUrlToTheBrowserOnceAndUnescaped)
+{
+	fBrowser.Register();
+	// Nothing in it may reach a shell: spaces, quotes, substitutions stay as they are.
+	const char* url = "http://example.com/a page?q=\"it's\" & $HOME; `id` $(id)";
+	testing::internal::CaptureStderr();
+	open_url(url);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+	EXPECT_EQ(fBrowser.Arguments(), "[" + std::string(url) + "]\nend\n");
+}
+
+TEST_F(HelpPagesTest, OpenUrlWithoutABrowserShowsTheOpenBrowserAlert)
+{
+	EXPECT_EQ(BString(""), get_preferred_browser());
+	testing::internal::CaptureStderr();
+	open_url("http://example.com/");
+	const std::string alert = testing::internal::GetCapturedStderr();
+	EXPECT_NE(alert.find("OpenBrowser"), std::string::npos) << alert;
+	EXPECT_NE(alert.find("Can't open default browser\nReason: "), std::string::npos) << alert;
+}
+
+TEST_F(HelpPagesTest, AppDirIsTheExecutablesFolderWithoutARunboardImage)
+{
+	// Names that only resemble the launcher's do not count.
+	load_image(fBrowser.Root() / "lower" / "runboard");
+	load_image(fBrowser.Root() / "longer" / "Runboards");
+	load_image(fBrowser.Root() / "suffixed" / "Runboard.so");
+
+	const BPath folder = get_app_dir();
+	ASSERT_EQ(folder.InitCheck(), B_OK);
+	EXPECT_EQ(fs::path(folder.Path()), executable_folder());
+}
+
+TEST_F(HelpPagesTest, HelpPagesComeFromTheFolderOfTheRunboardImage)
+{
+	const fs::path launcher = fBrowser.Root() / "Run Board" / "Runboard";
+	load_image(launcher);
+
+	const BPath folder = get_app_dir();
+	ASSERT_EQ(folder.InitCheck(), B_OK);
+	EXPECT_EQ(fs::path(folder.Path()), launcher.parent_path());
+
+	fBrowser.Register();
+	show_help("guide/start.html");
+	EXPECT_EQ(fBrowser.Arguments(), received_page(launcher.parent_path() / "doc/guide/start.html"));
+}
+
+TEST_F(HelpPagesTest, HelpPagesAreInstalledBesideTheProgram)
+{
+	const fs::path doc = executable_folder() / "doc";
+	for (const char* page : {"index.html", "connecting.html", "port.html", "permissions.html",
+	                         "sizes.html", "title.html"}) {
+		const std::string html = read_text(doc / page);
+		EXPECT_NE(html.find("<title>"), std::string::npos) << page;
+		EXPECT_NE(html.find("</html>"), std::string::npos) << page;
+	}
+	EXPECT_NE(read_text(doc / "permissions.html").find("dialout"), std::string::npos);
+
+	fBrowser.Register();
+	show_help("index.html");
+	EXPECT_EQ(fBrowser.Arguments(), received_page(doc / "index.html"));
+}

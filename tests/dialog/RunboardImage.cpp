@@ -1,0 +1,6 @@
+// Loaded under the name "Runboard" (and look-alike names) to stand for the launcher image
+// whose folder holds the help pages.
+extern "C" int glowbar_runboard_marker()
+{
+	return 1;
+}
