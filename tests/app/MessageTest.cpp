@@ -1,5 +1,6 @@
 #include <Message.h>
 
+#include <File.h>
 #include <MallocIO.h>
 #include <MemoryIO.h>
 #include <String.h>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -227,6 +229,33 @@ TEST(MessageTest, UnflattenReadsOnlyTheFirstMessage)
 	ASSERT_EQ(fromStream.Unflatten(&stream), B_OK);
 	EXPECT_EQ(stream.Position(), off_t(flat.size()));
 	EXPECT_TRUE(fromStream.HasString("serialDevice"));
+}
+
+// The settings file's life: written whole, rewritten shorter without truncation, read back.
+TEST(MessageTest, FileRewrittenWithoutTruncationGivesTheNewMessage)
+{
+	char folder[] = "/tmp/glowbar-message-XXXXXX";
+	ASSERT_NE(mkdtemp(folder), nullptr);
+	std::string path = std::string(folder) + "/settings";
+	BMessage longer;
+	longer.AddString("serialDevice", "/dev/serial/by-id/a-rather-long-device-name");
+	BMessage shorter;
+	shorter.AddString("serialDevice", "serial1");
+	for (const BMessage* message : {&longer, &shorter}) {
+		BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE);
+		ASSERT_EQ(file.InitCheck(), B_OK);
+		ASSERT_EQ(message->Flatten(&file), B_OK);
+	}
+	BFile file(path.c_str(), B_READ_ONLY);
+	off_t size;
+	ASSERT_EQ(file.GetSize(&size), B_OK);
+	EXPECT_EQ(size, longer.FlattenedSize());
+	BMessage read;
+	ASSERT_EQ(read.Unflatten(&file), B_OK);
+	const char* device;
+	ASSERT_EQ(read.FindString("serialDevice", &device), B_OK);
+	EXPECT_STREQ(device, "serial1");
+	std::filesystem::remove_all(folder);
 }
 
 TEST(MessageTest, UnflattenRejectsEveryTruncation)
