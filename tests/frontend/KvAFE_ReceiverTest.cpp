@@ -184,6 +184,26 @@ TEST_F(ReceiverTest, OnlyUnknownCodesArePassedOnToTheLooperDefault)
 	fReceiver->UnlockLooper();
 }
 
+TEST_F(ReceiverTest, WithoutItsSemaphoreTheMailboxTakesNothingAndSendsNothing)
+{
+	CTestPlayer player;
+	ASSERT_EQ(delete_sem(fReceiver->fMailboxSem), B_OK);
+
+	Deliver(info_answer("Info", B_STRING_TYPE, pattern_bytes(116, 9)));
+	BMessage registration(MSG_FRONTEND_REGISTER);
+	registration.AddMessenger("Msgr", BMessenger(&player.Service()));
+	Deliver(registration);
+	EXPECT_FALSE(fReceiver->Lock());
+	EXPECT_FALSE(fReceiver->fNewInfo);
+
+	BMessage request(MSG_FRONTEND_INFO);
+	fReceiver->SendMsg(&request);
+	flush_looper(BMessenger(CTestPlayer::kSignature));
+	flush_looper(BMessenger(&player.Service()));
+	EXPECT_EQ(player.Service().CountRequests(MSG_FRONTEND_REGISTER), 0);
+	EXPECT_EQ(player.Service().CountRequests(MSG_FRONTEND_INFO), 0);
+}
+
 TEST_F(ReceiverTest, SendMsgWithoutAPlayerSendsNothingAndDoesNotWait)
 {
 	BMessage request(MSG_FRONTEND_INFO);
