@@ -173,23 +173,22 @@ void CModuleEmulator::Deliver(int64 now)
 	std::vector<uint8> answers;
 	{
 		std::lock_guard lock(fLock);
-		module_stats before;
-		fParser.AddCounts(before);
 		auto flush = arrived.flushes.begin();
 		for (size_t i = 0; i <= arrived.bytes.size(); i++) {
 			for (; flush != arrived.flushes.end() && *flush == i; flush++)
 				fParser.Flush();
-			if (i < arrived.bytes.size())
-				fParser.Feed(arrived.bytes[i]);
+			if (i == arrived.bytes.size())
+				break;
+			uint64 frames = fParser.Frames();
+			fParser.Feed(arrived.bytes[i]);
+			// A frame's time is when its last byte left, however late this thread got to it.
+			if (fParser.Frames() > frames) {
+				if (fFirstFrameTime < 0)
+					fFirstFrameTime = arrived.departures[i];
+				fLastFrameTime = arrived.departures[i];
+			}
 		}
 		answers = fParser.TakeAnswers();
-		module_stats after;
-		fParser.AddCounts(after);
-		if (after.frames > before.frames) {
-			if (fFirstFrameTime < 0)
-				fFirstFrameTime = now;
-			fLastFrameTime = now;
-		}
 		if (fCapture && !arrived.bytes.empty()) {
 			fwrite(arrived.bytes.data(), 1, arrived.bytes.size(), fCapture.get());
 			fflush(fCapture.get());

@@ -37,6 +37,7 @@ public:
 
 	// Bytes the module sends back; taking them empties the queue.
 	std::vector<uint8> TakeAnswers();
+	uint64 Frames() const { return fFrames; }
 	// Fills bytes, commands, unknown, out_of_range, cut and frames.
 	void AddCounts(module_stats& stats) const;
 

@@ -48,6 +48,7 @@ void CVirtualLine::Release(int64 now, line_output& output)
 	}
 	while (!fQueue.empty() && fQueue.front().departure <= now) {
 		output.bytes.push_back(fQueue.front().value);
+		output.departures.push_back(fQueue.front().departure);
 		if (fQueue.front().flushAfter)
 			output.flushes.push_back(output.bytes.size());
 		fQueue.pop_front();

@@ -13,6 +13,7 @@ struct termios;
 struct line_output
 {
 	std::vector<uint8> bytes;
+	std::vector<int64> departures; // when each byte left
 	std::vector<size_t> flushes;
 };
 

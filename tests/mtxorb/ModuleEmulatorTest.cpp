@@ -106,7 +106,7 @@ TEST_F(ModuleEmulatorTest, FlushDiscardsOnlyWhatHadNotLeft)
 	int port = open_port(module.SlavePath(), B19200);
 	ASSERT_GE(port, 0);
 	std::string sent;
-	for (int i = 0; i < 1920; i++)
+	for (int i = 0; i < 3840; i++)
 		sent += char('a' + i % 26);
 	ASSERT_TRUE(write_all(port, sent));
 	ASSERT_TRUE(wait_for([&] { return module.Stats().bytes >= 100; }));
@@ -117,7 +117,7 @@ TEST_F(ModuleEmulatorTest, FlushDiscardsOnlyWhatHadNotLeft)
 
 	module.Stop();
 	module_stats stats = module.Stats();
-	EXPECT_GT(stats.flushed_bytes, 960u) << "the flush came in the first half second";
+	EXPECT_GT(stats.flushed_bytes, 1920u) << "the flush came in the first second";
 	EXPECT_EQ(stats.bytes + stats.flushed_bytes, sent.size() + 7);
 	EXPECT_EQ(stats.cut, 0u) << "text has no commands to cut";
 	// What reached the module is exactly what had left before the flush, then the new bytes.
@@ -314,8 +314,7 @@ TEST_F(ModuleEmulatorTest, FramesComeAtThePaceOfTheLine)
 	ASSERT_TRUE(write_all(port, frames));
 	ASSERT_TRUE(wait_for([&] { return module.Stats().frames == 8; }));
 	double rate = module.Stats().frames_per_second;
-	EXPECT_LT(rate, 24 * 1.1);
-	EXPECT_GT(rate, 24 / 3.0);
+	EXPECT_NEAR(rate, 24, 0.1) << "frames are timed by when their last byte left";
 	close(port);
 }
 

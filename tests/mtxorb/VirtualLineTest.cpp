@@ -19,6 +19,7 @@ TEST(VirtualLineTest, BytesLeaveOneCharacterTimeApart)
 	EXPECT_TRUE(output.bytes.empty());
 	line.Release(1250, output);
 	EXPECT_EQ(output.bytes, (std::vector<uint8>{'a', 'b'}));
+	EXPECT_EQ(output.departures, (std::vector<int64>{1100, 1200}));
 	// Bytes queued while the line is busy wait for it.
 	line.Queue(kBytes + 3, 1, 1250, kCharacter);
 	line.Release(1399, output);
