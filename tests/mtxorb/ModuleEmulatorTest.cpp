@@ -95,7 +95,11 @@ TEST_F(ModuleEmulatorTest, SerialPortDrivesThePublishedModuleAtItsRate)
 	ASSERT_TRUE(wait_for([&] { return module.Stats().bytes > sent; }));
 	ASSERT_EQ(port.ClearOutput(), B_OK);
 	ASSERT_TRUE(wait_for([&] { return module.Stats().flushed_bytes > 0; }));
-	EXPECT_EQ(module.Stats().bytes + module.Stats().flushed_bytes, sent + frame.size());
+	// The byte on the wire at the flush still arrives; then every byte is accounted for.
+	EXPECT_TRUE(wait_for([&] {
+		module_stats stats = module.Stats();
+		return stats.bytes + stats.flushed_bytes == sent + frame.size();
+	}));
 }
 
 TEST_F(ModuleEmulatorTest, FlushDiscardsOnlyWhatHadNotLeft)
