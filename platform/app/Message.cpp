@@ -845,13 +845,33 @@ void BMessage::PrintToStream() const
 			const auto& item = field.items[i];
 			printf("\t%s[%zu], type '%s', %zu bytes", field.name.c_str(), i,
 			       code(field.type).c_str(), item.size());
-			int64 number = 0;
-			if (fixed_size(field.type) != 0 && item.size() <= sizeof(number) &&
-			    field.type != B_FLOAT_TYPE && field.type != B_DOUBLE_TYPE) {
-				memcpy(&number, item.data(), item.size());
-				printf(": %lld", static_cast<long long>(number));
-			} else if (field.type == B_STRING_TYPE && !item.empty() && item.back() == '\0') {
-				printf(": \"%s\"", reinterpret_cast<const char*>(item.data()));
+			const void* data = item.data();
+			switch (field.type) {
+			case B_INT8_TYPE:
+				printf(": %d", *static_cast<const int8*>(data));
+				break;
+			case B_INT16_TYPE:
+				printf(": %d", *static_cast<const int16*>(data));
+				break;
+			case B_INT32_TYPE:
+				printf(": %d", *static_cast<const int32*>(data));
+				break;
+			case B_INT64_TYPE:
+				printf(": %lld", static_cast<long long>(*static_cast<const int64*>(data)));
+				break;
+			case B_BOOL_TYPE:
+				printf(": %s", *static_cast<const uint8*>(data) != 0 ? "true" : "false");
+				break;
+			case B_FLOAT_TYPE:
+				printf(": %g", *static_cast<const float*>(data));
+				break;
+			case B_DOUBLE_TYPE:
+				printf(": %g", *static_cast<const double*>(data));
+				break;
+			case B_STRING_TYPE:
+				if (!item.empty() && item.back() == '\0')
+					printf(": \"%s\"", static_cast<const char*>(data));
+				break;
 			}
 			printf("\n");
 		}

@@ -24,7 +24,7 @@ public:
 	BMessage();
 	BMessage(uint32 what);
 	// Copies carry the command and the fields, not the delivery state: a copy is a fresh,
-	// undelivered message without a reply target.
+	// undelivered message without a reply target, and an assigned message keeps its own.
 	BMessage(const BMessage& other);
 	BMessage& operator=(const BMessage& other);
 	virtual ~BMessage();
