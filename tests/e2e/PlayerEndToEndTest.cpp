@@ -93,6 +93,7 @@ protected:
 		settings.fDisplayWidth = columns;
 		settings.fDisplayHeight = rows;
 		settings.fDisplaySongInfo = title;
+		settings.fSerialDevice = "serial1";
 		ASSERT_EQ(settings.Write(), B_OK);
 	}
 
@@ -176,6 +177,7 @@ TEST_F(PlayerEndToEndTest, AToneLightsItsColumnAndTheTitleShowsOnTheTopRow)
 TEST_F(PlayerEndToEndTest, TheDemoTrackMovesEveryColumn)
 {
 	// The module is this test's own, published where the add-on looks for "serial1".
+	WriteSettings(20, 2, false);
 	CModuleEmulator module(20, 2);
 	ASSERT_EQ(module.InitCheck(), B_OK);
 	ASSERT_EQ(module.Publish("serial1"), B_OK);
