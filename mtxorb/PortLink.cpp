@@ -4,16 +4,26 @@
 
 #include <cerrno>
 #include <climits>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-bool link_points_to(const std::string& path, const std::string& device)
+std::string link_target(const std::string& path)
 {
 	char target[PATH_MAX];
 	ssize_t length = readlink(path.c_str(), target, sizeof(target));
-	return length >= 0 && device.compare(0, std::string::npos, target, size_t(length)) == 0;
+	return length >= 0 ? std::string(target, size_t(length)) : std::string();
+}
+
+// A link nobody holds the lock of is stale when it leads nowhere, or to a pseudo-terminal:
+// only emulated modules publish those.
+bool is_stale(const std::string& path)
+{
+	struct stat info;
+	return stat(path.c_str(), &info) != 0 || link_target(path).rfind("/dev/pts/", 0) == 0;
 }
 
 } // namespace
@@ -36,20 +46,34 @@ status_t CPortLink::Publish(const std::string& name, const std::string& device)
 		return status;
 	std::string path = std::string(folder.Path()) + "/" + name;
 
+	std::string lockPath = std::string(folder.Path()) + "/." + name + ".lock";
+	int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+	if (lock < 0)
+		return status_from_errno(errno);
+	if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+		close(lock);
+		return errno == EWOULDBLOCK ? B_NAME_IN_USE : status_from_errno(errno);
+	}
+
 	struct stat info;
+	status = B_OK;
 	if (lstat(path.c_str(), &info) == 0) {
 		if (!S_ISLNK(info.st_mode))
-			return B_FILE_EXISTS;
-		// A link left by a module that is gone may be taken over; a live one may not.
-		if (stat(path.c_str(), &info) == 0)
-			return B_NAME_IN_USE;
-		if (unlink(path.c_str()) != 0 && errno != ENOENT)
-			return status_from_errno(errno);
+			status = B_FILE_EXISTS;
+		else if (!is_stale(path))
+			status = B_NAME_IN_USE;
+		else if (unlink(path.c_str()) != 0 && errno != ENOENT)
+			status = status_from_errno(errno);
 	}
-	if (symlink(device.c_str(), path.c_str()) != 0)
-		return errno == EEXIST ? B_NAME_IN_USE : status_from_errno(errno);
+	if (status == B_OK && symlink(device.c_str(), path.c_str()) != 0)
+		status = errno == EEXIST ? B_NAME_IN_USE : status_from_errno(errno);
+	if (status != B_OK) {
+		close(lock);
+		return status;
+	}
 	fPath = path;
 	fDevice = device;
+	fLock = lock;
 	return B_OK;
 }
 
@@ -57,8 +81,11 @@ void CPortLink::Remove()
 {
 	if (fPath.empty())
 		return;
-	if (link_points_to(fPath, fDevice))
+	if (link_target(fPath) == fDevice)
 		unlink(fPath.c_str());
+	// The lock file stays: removing it could let two modules lock different files of one name.
+	close(fLock);
+	fLock = -1;
 	fPath.clear();
 	fDevice.clear();
 }

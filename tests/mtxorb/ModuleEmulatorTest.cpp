@@ -20,8 +20,23 @@ using std::chrono::steady_clock;
 class ModuleEmulatorTest : public testing::Test
 {
 protected:
+	// As the module would make it: the user's alone.
+	void MakePortsFolder()
+	{
+		std::filesystem::create_directories(fRuntime.PortsFolder());
+		std::filesystem::permissions(fRuntime.Path() + "/glowbar",
+		                             std::filesystem::perms::owner_all);
+		std::filesystem::permissions(fRuntime.PortsFolder(), std::filesystem::perms::owner_all);
+	}
+
 	CTemporaryRuntimeFolder fRuntime;
 };
+
+std::string read_text(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 bool write_all(int fd, const std::string& bytes)
 {
@@ -125,8 +140,7 @@ TEST_F(ModuleEmulatorTest, FlushDiscardsOnlyWhatHadNotLeft)
 	EXPECT_EQ(stats.bytes + stats.flushed_bytes, sent.size() + 7);
 	EXPECT_EQ(stats.cut, 0u) << "text has no commands to cut";
 	// What reached the module is exactly what had left before the flush, then the new bytes.
-	std::ifstream in(capture, std::ios::binary);
-	std::string captured((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	std::string captured = read_text(capture);
 	size_t before = stats.bytes - 7;
 	EXPECT_EQ(captured, sent.substr(0, before) + hex("FE 58") + "after");
 	close(port);
@@ -260,14 +274,34 @@ TEST_F(ModuleEmulatorTest, PublishLinksThePortUntilTheModuleGoes)
 	EXPECT_FALSE(std::filesystem::is_symlink(link));
 }
 
-TEST_F(ModuleEmulatorTest, PublishTakesOverALinkWhoseDeviceIsGone)
+TEST_F(ModuleEmulatorTest, PublishTakesOverALinkLeftByAModuleThatIsGone)
 {
-	std::filesystem::create_directories(fRuntime.PortsFolder());
-	std::string link = fRuntime.PortsFolder() + "/serial1";
-	std::filesystem::create_symlink("/dev/pts/no-such-terminal", link);
+	MakePortsFolder();
+	// The dead module's terminal number now belongs to another live terminal.
+	CPseudoTerminal reused;
+	ASSERT_EQ(reused.Open(19200), B_OK);
+	const std::pair<const char*, std::string> leftovers[] = {{"gone", "/dev/pts/no-such-terminal"},
+	                                                         {"reused", reused.SlavePath()}};
+	for (const auto& [name, target] : leftovers) {
+		std::string link = fRuntime.PortsFolder() + "/" + name;
+		std::filesystem::create_symlink(target, link);
+		CModuleEmulator module(20, 2);
+		ASSERT_EQ(module.Publish(name), B_OK) << name;
+		EXPECT_EQ(std::filesystem::read_symlink(link), module.SlavePath());
+	}
+}
+
+TEST_F(ModuleEmulatorTest, PublishLeavesTheUsersOwnLinksAndFiles)
+{
+	MakePortsFolder();
+	std::filesystem::create_symlink("/dev/null", fRuntime.PortsFolder() + "/lcd");
+	std::ofstream(fRuntime.PortsFolder() + "/notes") << "mine";
 	CModuleEmulator module(20, 2);
-	ASSERT_EQ(module.Publish("serial1"), B_OK);
-	EXPECT_EQ(std::filesystem::read_symlink(link), module.SlavePath());
+	EXPECT_EQ(module.Publish("lcd"), B_NAME_IN_USE);
+	EXPECT_EQ(module.Publish("notes"), B_FILE_EXISTS);
+	EXPECT_EQ(std::filesystem::read_symlink(fRuntime.PortsFolder() + "/lcd"), "/dev/null");
+	EXPECT_EQ(read_text(fRuntime.PortsFolder() + "/notes"), "mine");
+	EXPECT_TRUE(module.PublishedPath().empty());
 }
 
 TEST_F(ModuleEmulatorTest, LinkReplacedBySomeoneElseStays)
