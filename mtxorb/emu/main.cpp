@@ -116,10 +116,13 @@ int main(int argc, char** argv)
 		        status_text(module.InitCheck()));
 		return 1;
 	}
-	if (!options.capture.empty() && module.StartCapture(options.capture.c_str()) != B_OK) {
-		fprintf(stderr, "mtxorb-emu: cannot write %s: %s\n", options.capture.c_str(),
-		        strerror(errno));
-		return 1;
+	if (!options.capture.empty()) {
+		status_t status = module.StartCapture(options.capture.c_str());
+		if (status != B_OK) {
+			fprintf(stderr, "mtxorb-emu: cannot write %s: %s\n", options.capture.c_str(),
+			        status_text(status));
+			return 1;
+		}
 	}
 	if (!options.name.empty()) {
 		status_t status = module.Publish(options.name.c_str());
