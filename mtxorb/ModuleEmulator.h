@@ -50,7 +50,8 @@ public:
 	std::string RenderText() const;
 	status_t RenderPng(const char* path, int32 width, int32 height) const;
 
-	// Ends the line thread; the screen and the counts stay readable. Called by the destructor.
+	// Ends the line thread, closes the capture and takes the published link down; the screen
+	// and the counts stay readable. Called by the destructor.
 	void Stop();
 
 private:
