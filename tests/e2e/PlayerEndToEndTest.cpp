@@ -73,7 +73,7 @@ protected:
 		mkdir((fRoot / "runtime").c_str(), 0700);
 	}
 
-	CPlayerProcess::Setup Setup(std::vector<std::string> arguments, bool terminal = false)
+	CPlayerProcess::Setup PlayerRun(std::vector<std::string> arguments, bool terminal = false)
 	{
 		arguments.insert(arguments.begin(), kPlayer);
 		return {arguments,
@@ -153,8 +153,8 @@ TEST_F(PlayerEndToEndTest, AToneLightsItsColumnAndTheTitleShowsOnTheTopRow)
 		    << error;
 
 		CPlayerProcess player(
-		    Setup({fRoot / test.file, "--mute", "--emulate-lcd", "--duration", "3", "--screen-out",
-		           fRoot / "screen.txt", "--png", fRoot / "screen.png"}));
+		    PlayerRun({fRoot / test.file, "--mute", "--emulate-lcd", "--duration", "3",
+		               "--screen-out", fRoot / "screen.txt", "--png", fRoot / "screen.png"}));
 		ASSERT_EQ(player.Wait(60 * kSecond), 0) << player.Errors();
 
 		const auto rows = lines_of(read_file(fRoot / "screen.txt"));
@@ -182,7 +182,7 @@ TEST_F(PlayerEndToEndTest, TheDemoTrackMovesEveryColumn)
 	ASSERT_EQ(module.InitCheck(), B_OK);
 	ASSERT_EQ(module.Publish("serial1"), B_OK);
 
-	CPlayerProcess player(Setup({"--mute", "--duration", "10"}));
+	CPlayerProcess player(PlayerRun({"--mute", "--duration", "10"}));
 	std::vector<int32> lowest(20, 16), highest(20, 0);
 	while (!player.Wait(0)) {
 		const CModuleScreen screen = module.Screen();
@@ -208,7 +208,7 @@ TEST_F(PlayerEndToEndTest, TheDemoTrackMovesEveryColumn)
 
 TEST_F(PlayerEndToEndTest, KeysPauseTheFramesAndQuitRestoresTheTerminal)
 {
-	CPlayerProcess player(Setup({"--mute", "--addon", kRecorder}, true));
+	CPlayerProcess player(PlayerRun({"--mute", "--addon", kRecorder}, true));
 	ASSERT_TRUE(wait_for([&] { return Renders() >= 10; }, 20 * kSecond)) << player.Output();
 	ASSERT_TRUE(player.WaitForOutput("playing", 10 * kSecond));
 
@@ -246,7 +246,7 @@ TEST_F(PlayerEndToEndTest, PreferencesOpenOnlyWithADisplay)
 	for (const char* display : {"none", "offscreen"}) {
 		SCOPED_TRACE(display);
 		std::filesystem::remove(fRoot / "calls");
-		CPlayerProcess::Setup setup = Setup({"--mute", "--addon", kRecorder}, true);
+		CPlayerProcess::Setup setup = PlayerRun({"--mute", "--addon", kRecorder}, true);
 		setup.environment["GLOWBAR_DISPLAY"] = display;
 		CPlayerProcess player(setup);
 		ASSERT_TRUE(player.WaitForOutput("playing", 20 * kSecond)) << player.Output();
@@ -268,7 +268,7 @@ TEST_F(PlayerEndToEndTest, ASignalStopsCleanlyAndTheSettingsAreWritten)
 	for (int signal : {SIGTERM, SIGINT}) {
 		SCOPED_TRACE(signal);
 		std::filesystem::remove(SettingsPath());
-		CPlayerProcess player(Setup({"--mute", "--emulate-lcd=40x4"}));
+		CPlayerProcess player(PlayerRun({"--mute", "--emulate-lcd=40x4"}));
 		ASSERT_TRUE(wait_for([&] { return std::filesystem::is_symlink(PortLink()); }, 20 * kSecond))
 		    << player.Errors();
 		player.Signal(signal);
@@ -281,7 +281,7 @@ TEST_F(PlayerEndToEndTest, ASignalStopsCleanlyAndTheSettingsAreWritten)
 		EXPECT_STREQ(settings.fSerialDevice.String(), "serial1");
 	}
 
-	CPlayerProcess recorded(Setup({"--mute", "--addon", kRecorder}));
+	CPlayerProcess recorded(PlayerRun({"--mute", "--addon", kRecorder}));
 	ASSERT_TRUE(wait_for([&] { return Renders() >= 3; }, 20 * kSecond)) << recorded.Errors();
 	recorded.Signal(SIGTERM);
 	ASSERT_EQ(recorded.Wait(20 * kSecond), 0);
@@ -329,7 +329,7 @@ TEST_F(PlayerEndToEndTest, BadFilesAndOptionsGiveTheirMessagesAndExitCodes)
 			arguments.insert(arguments.end(), {"--addon", kRecorder});
 		arguments.push_back("--mute");
 		SCOPED_TRACE(arguments[0]);
-		CPlayerProcess player(Setup(arguments));
+		CPlayerProcess player(PlayerRun(arguments));
 		EXPECT_EQ(player.Wait(30 * kSecond), test.exitCode);
 		// Decoders of broken files may add notes of their own around the player's lines.
 		const std::string errors = "\n" + player.Errors();
@@ -339,10 +339,10 @@ TEST_F(PlayerEndToEndTest, BadFilesAndOptionsGiveTheirMessagesAndExitCodes)
 
 TEST_F(PlayerEndToEndTest, HelpAndVersionGoToStandardOutput)
 {
-	CPlayerProcess help(Setup({"--help"}));
+	CPlayerProcess help(PlayerRun({"--help"}));
 	EXPECT_EQ(help.Wait(10 * kSecond), 0);
 	EXPECT_EQ(help.Output().rfind("usage: glowbar-player", 0), 0u);
-	CPlayerProcess version(Setup({"--version"}));
+	CPlayerProcess version(PlayerRun({"--version"}));
 	EXPECT_EQ(version.Wait(10 * kSecond), 0);
 	EXPECT_EQ(version.Output().rfind("glowbar-player ", 0), 0u);
 }
