@@ -1,0 +1,34 @@
+#pragma once
+
+// The built add-on on an emulated LCD, for benchmarks: temporary XDG folders, a module emulator
+// at 19200 bit/s published as "serial1", the settings file written for its size, the add-on
+// loaded with dlopen and one plug-in object created (not yet initialised).
+
+#include "AddOnFixture.h"
+#include "ModuleEmulator.h"
+#include "TemporaryFolder.h"
+
+#include <VisualizationPlugin.h>
+
+#include <memory>
+
+class CEmulatedAddOn
+{
+public:
+	CEmulatedAddOn(int32 columns, int32 rows, bool title);
+
+	VisualizationPlugin& Plugin() { return *fPlugin; }
+	CModuleEmulator& Module() { return fModule; }
+
+private:
+	CTemporaryFolder fFolder;
+	CScopedEnvironment fConfigHome;
+	CScopedEnvironment fRuntimeDir;
+	CScopedEnvironment fDisplayMode;
+	CModuleEmulator fModule;
+	CLoadedAddOn fAddOn;
+	std::unique_ptr<VisualizationPlugin> fPlugin; // goes first, before the add-on is unloaded
+};
+
+// Every band of every channel at `level`.
+void fill_frame(CTestFrame& frame, uint8 level);
