@@ -20,7 +20,8 @@ void get_folder(BPath* path)
 } // namespace
 
 CGlowbarSettings::CGlowbarSettings()
-    : fDisplayWidth(0), fDisplayHeight(0), fSerialDevice(), fDisplaySongInfo(false)
+    : fDisplayWidth(kDefaultDisplayWidth), fDisplayHeight(kDefaultDisplayHeight),
+      fSerialDevice(kDefaultSerialDevice), fDisplaySongInfo(false)
 {
 }
 
@@ -40,18 +41,17 @@ status_t CGlowbarSettings::Read()
 	if (status == B_OK)
 		status = message.Unflatten(&file);
 	if (status == B_OK) {
+		// Field by field: a field the file lacks leaves its setting empty.
+		fDisplayWidth = 0;
+		fDisplayHeight = 0;
 		message.FindInt8("displayWidth", &fDisplayWidth);
 		message.FindInt8("displayHeight", &fDisplayHeight);
 		if (message.FindBool("displaySongInfo", &fDisplaySongInfo) != B_OK)
 			fDisplaySongInfo = false;
 		if (message.FindString("serialDevice", &fSerialDevice) != B_OK)
 			fSerialDevice = "";
-	} else {
-		fDisplayWidth = kDefaultDisplayWidth;
-		fDisplayHeight = kDefaultDisplayHeight;
-		fSerialDevice = kDefaultSerialDevice;
-		fDisplaySongInfo = false;
-	}
+	} else
+		*this = CGlowbarSettings();
 
 	// A hand-made or damaged file must not leave a size that divides by zero or shows nothing.
 	if (fDisplayWidth < 1 || fDisplayWidth > kMaxDisplayWidth)

@@ -10,7 +10,7 @@
 class CGlowbarSettings
 {
 public:
-	CGlowbarSettings();
+	CGlowbarSettings(); // the defaults: 20x2 on "serial1", no title
 
 	// Fills the settings from the file, field by field; a file that cannot be used gives the
 	// defaults as a whole. Sizes the add-on cannot draw are replaced: a width outside 1-76 by

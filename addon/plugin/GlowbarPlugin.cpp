@@ -1,0 +1,147 @@
+#include "GlowbarPlugin.h"
+
+#include "MatrixOrbitalSerialDisplay.h"
+#include "SpectrumReduction.h"
+
+#include <Alert.h>
+#include <Autolock.h>
+#include <Errors.h>
+#include <KvAmp_FrontEnd.h>
+
+namespace {
+
+const char* const kPluginName = "Glowbar";
+
+} // namespace
+
+CGlowbar_Plugin::CGlowbar_Plugin()
+    : VisualizationPlugin(kPluginName), fLock(), fSerialDevice(), fRenderThread(-1),
+      fQuitRender(false), fDisplay(NULL), fFrontEnd(NULL), fDisplaySongInfo(false),
+      fScrollInterval(500000), fDisplayWidth(0), fDisplayHeight(0), fLevels(NULL)
+{
+	ReadSettings();
+}
+
+CGlowbar_Plugin::~CGlowbar_Plugin()
+{
+	if (fRenderThread >= 0) {
+		fQuitRender = true;
+		status_t exitValue;
+		wait_for_thread(fRenderThread, &exitValue);
+	}
+	delete fDisplay;
+	delete[] fLevels;
+	if (fFrontEnd != NULL) {
+		StopFrontEnd();
+		delete fFrontEnd;
+	}
+	WriteSettings();
+}
+
+bool CGlowbar_Plugin::Init()
+{
+	BAutolock lock(fLock);
+	if (fDisplay == NULL) {
+		const BString device(fSerialDevice); // SetSerialDevice assigns to fSerialDevice
+		SetSerialDevice(device.String());
+		SetDisplayWidth(fDisplayWidth);
+	}
+	StartFrontEnd();
+	if (fRenderThread < 0) {
+		fRenderThread = spawn_thread(ThreadStartFunc, "LCDRenderThread", B_NORMAL_PRIORITY, this);
+		if (fRenderThread >= 0)
+			resume_thread(fRenderThread);
+	}
+	// Worked out under the lock: the preferences window may replace fDisplay at any time.
+	return fDisplay != NULL && fDisplay->InitCheck() == B_OK && fRenderThread >= 0;
+}
+
+void CGlowbar_Plugin::Cleanup()
+{
+	// Joined without fLock: the render thread takes it in every frame.
+	if (fRenderThread >= 0) {
+		fQuitRender = true;
+		status_t exitValue;
+		wait_for_thread(fRenderThread, &exitValue);
+		fRenderThread = -1;
+		fQuitRender = false;
+	}
+	BAutolock lock(fLock);
+	if (fFrontEnd != NULL)
+		StopFrontEnd();
+	if (fDisplay != NULL)
+		fDisplay->Clear();
+}
+
+void CGlowbar_Plugin::StartFrontEnd()
+{
+	if (fFrontEnd == NULL)
+		fFrontEnd = new KvAmp_FrontEnd(true, fScrollInterval);
+	fFrontEnd->fPriority = B_DISPLAY_PRIORITY;
+	fFrontEnd->fReceiver->fLaunchHost = true;
+	// The front end follows one thread: a thread still running from an earlier Init carries
+	// on, and a spawn that fails leaves fExited set so that a later Abort does not wait.
+	fFrontEnd->Start("Kv-Amp FrontEnd", B_DISPLAY_PRIORITY);
+}
+
+void CGlowbar_Plugin::StopFrontEnd()
+{
+	fFrontEnd->Abort();
+	// Joined as well, so the thread is past the add-on's code before the add-on can be unloaded.
+	if (fFrontEnd->fThread >= 0) {
+		status_t exitValue;
+		wait_for_thread(fFrontEnd->fThread, &exitValue);
+		fFrontEnd->fThread = -1;
+	}
+}
+
+bool CGlowbar_Plugin::Render(const VisAudioInfoStruct* frame)
+{
+	BAutolock lock(fLock);
+	if (fDisplay == NULL)
+		return false;
+	reduce_spectrum(*frame, fLevels, fDisplayWidth);
+	return true;
+}
+
+uint32 CGlowbar_Plugin::GetFlags()
+{
+	return 1;
+}
+
+void CGlowbar_Plugin::SongInfo(SongInfoStruct*)
+{
+	// The title comes from the player's FrontEnd interface instead.
+}
+
+void CGlowbar_Plugin::SetSerialDevice(const char* deviceName)
+{
+	delete fDisplay;
+	fDisplay = new CMatrixOrbitalSerialDisplay;
+	const status_t status = fDisplay->Init(deviceName);
+	if (status == B_OK) {
+		fDisplay->AutoWrap(false);
+		fDisplay->AutoScroll(false);
+		fDisplay->Cursor(false, false);
+		fDisplay->Backlight(true);
+		fDisplay->Clear();
+		fDisplay->Home();
+		fDisplay->InitVerticalBarGraph();
+		fSerialDevice = deviceName;
+		return;
+	}
+
+	BString text;
+	text << "Can't open serial device '" << deviceName << "'\n"
+	     << "Reason: " << status_text(status);
+	BAlert* alert =
+	    new BAlert("SerialError", text.String(), "OK", NULL, NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+	alert->Go();
+}
+
+void CGlowbar_Plugin::SetDisplayWidth(int8 columns)
+{
+	delete[] fLevels;
+	fDisplayWidth = columns;
+	fLevels = new uint8[columns > 0 ? columns : 0]();
+}

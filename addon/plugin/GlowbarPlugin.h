@@ -1,0 +1,66 @@
+#pragma once
+
+// The Glowbar visualization plug-in: spectrum bars, and optionally the song title, on a Matrix
+// Orbital character LCD on a serial port. A render thread paints the levels that the player's
+// frames leave in fLevels, paced by the serial line.
+
+#include <Locker.h>
+#include <OS.h>
+#include <String.h>
+#include <VisualizationPlugin.h>
+
+#include <atomic>
+
+class CTitleScroll;
+class ISerialDisplay;
+class KvAmp_FrontEnd;
+
+class CGlowbar_Plugin : public VisualizationPlugin
+{
+public:
+	CGlowbar_Plugin();
+	~CGlowbar_Plugin() override;
+
+	CGlowbar_Plugin(const CGlowbar_Plugin&) = delete;
+	CGlowbar_Plugin& operator=(const CGlowbar_Plugin&) = delete;
+
+	bool Init() override;
+	void Cleanup() override;
+	bool About(bool question) override;
+	bool Prefs(bool question) override;
+	uint32 GetFlags() override;
+	void SongInfo(SongInfoStruct* song) override;
+	bool Render(const VisAudioInfoStruct* frame) override;
+
+	// Both with fLock held.
+	void SetSerialDevice(const char* deviceName);
+	void SetDisplayWidth(int8 columns);
+
+private:
+	friend class CPluginPrefView;
+
+	void ReadSettings();
+	void WriteSettings();
+
+	void StartFrontEnd();
+	void StopFrontEnd();
+
+	static int32 ThreadStartFunc(void* plugin);
+	void AsyncRender();
+	bigtime_t DrawFrame(CTitleScroll& scroll);
+	void DrawBars(int32 rows);
+	void DrawTitleAndBarRows(CTitleScroll& scroll, int32 rows);
+	void DrawTitle(CTitleScroll& scroll);
+
+	BLocker fLock;
+	BString fSerialDevice;           // guarded by fLock
+	thread_id fRenderThread;         // written by Init under fLock, by Cleanup without it
+	std::atomic<bool> fQuitRender;   // read by the render thread between frames
+	ISerialDisplay* fDisplay;        // guarded by fLock, with every call on it
+	KvAmp_FrontEnd* fFrontEnd;       // guarded by fLock
+	bool fDisplaySongInfo;           // guarded by fLock
+	const bigtime_t fScrollInterval; // of the title requests and of the title's steps
+	int8 fDisplayWidth;              // guarded by fLock
+	int8 fDisplayHeight;             // guarded by fLock
+	uint8* fLevels;                  // fDisplayWidth entries, guarded by fLock
+};

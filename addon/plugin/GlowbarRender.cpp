@@ -1,0 +1,84 @@
+// The render thread: paints the levels on the LCD, one frame at a time, paced by the line.
+
+#include "GlowbarPlugin.h"
+
+#include "BarCells.h"
+#include "LineTiming.h"
+#include "MatrixOrbitalSerialDisplay.h"
+#include "TitleScroll.h"
+
+#include <Autolock.h>
+
+#include <algorithm>
+
+namespace {
+
+// Slack on top of the line time, so that scheduling jitter never lets the discard at the end
+// of a frame cut a command that is still on its way.
+constexpr bigtime_t kFrameSlack = 10000;
+
+// Line bytes a frame is always given: 4 a column (one bar command each) up to four rows, one
+// a character cell on taller displays.
+int64 frame_budget_bytes(int32 width, int32 height)
+{
+	return static_cast<int64>(std::max(height, 4)) * width;
+}
+
+// The bytes the display's port took since the last call.
+int64 bytes_on_the_line(ISerialDisplay* display)
+{
+	auto* module = dynamic_cast<CMatrixOrbitalSerialDisplay*>(display);
+	return module != NULL ? module->TakeBytesSent() : 0;
+}
+
+} // namespace
+
+int32 CGlowbar_Plugin::ThreadStartFunc(void* plugin)
+{
+	static_cast<CGlowbar_Plugin*>(plugin)->AsyncRender();
+	return 0;
+}
+
+void CGlowbar_Plugin::AsyncRender()
+{
+	if (fQuitRender)
+		return;
+	CTitleScroll scroll;
+	do {
+		bigtime_t pause;
+		{
+			BAutolock lock(fLock);
+			pause = DrawFrame(scroll);
+		}
+		snooze(pause);
+		// Whatever the driver still holds would reach the LCD late; the next frame replaces it.
+		BAutolock lock(fLock);
+		if (BSerialPort* port = fDisplay->Port())
+			port->ClearOutput();
+	} while (!fQuitRender);
+}
+
+bigtime_t CGlowbar_Plugin::DrawFrame(CTitleScroll& scroll)
+{
+	const int32 rows = fDisplayHeight - (fDisplaySongInfo ? 1 : 0);
+	if (fDisplaySongInfo)
+		DrawTitleAndBarRows(scroll, rows);
+	else
+		DrawBars(rows);
+
+	// The pause covers every byte put on the line since the last discard, this frame's and any
+	// sent between frames (the start-up sequence), so that the discard only ever meets bytes
+	// that have left already.
+	BSerialPort* port = fDisplay->Port();
+	const int32 bitsPerSecond = port != NULL ? data_rate_in_bps(port->DataRate()) : 0;
+	const int32 characterBits = port != NULL ? bits_per_character(*port) : 10;
+	const int64 characters =
+	    std::max(bytes_on_the_line(fDisplay), frame_budget_bytes(fDisplayWidth, fDisplayHeight));
+	return line_time_us(characters, bitsPerSecond, characterBits) + kFrameSlack;
+}
+
+void CGlowbar_Plugin::DrawBars(int32 rows)
+{
+	for (int32 column = 0; column < fDisplayWidth; column++)
+		fDisplay->DrawVerticalBar(column, bar_length(fLevels[column], rows));
+}

@@ -1,0 +1,9 @@
+// The add-on's one export: the player creates its plug-in objects here.
+
+#include "GlowbarPlugin.h"
+
+extern "C" VisualizationPlugin* NewPlugin(int32* interfaceVersion)
+{
+	*interfaceVersion = kVisPluginInterfaceVersion;
+	return new CGlowbar_Plugin;
+}

@@ -1,0 +1,152 @@
+// glowbar-settings: prints the add-on's settings, changes them, lists the serial ports.
+
+#include "GlowbarSettings.h"
+
+#include <SerialPort.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+enum
+{
+	kExitUsage = 2
+};
+
+const char* const kUsage =
+    "usage: glowbar-settings [--size COLSxROWS] [--port NAME] [--title on|off]\n"
+    "       glowbar-settings --list-ports | --help\n"
+    "\n"
+    "Without options, prints the Glowbar LCD settings. With options, changes them and writes\n"
+    "the settings file; the add-on reads it when the player loads it.\n"
+    "\n"
+    "  --size COLSxROWS  display size, 1-76 columns by 1-4 rows (the modules: 20x2, 40x2,\n"
+    "                    20x4, 40x4)\n"
+    "  --port NAME       serial device: a name from --list-ports, or a path\n"
+    "  --title on|off    show the song title on the top row\n"
+    "  --list-ports      print the serial devices found\n"
+    "  --help            this text\n";
+
+struct Changes
+{
+	std::optional<int> columns;
+	std::optional<int> rows;
+	std::optional<const char*> port;
+	std::optional<bool> title;
+};
+
+int usage_error(const char* format, const char* value)
+{
+	fprintf(stderr, "glowbar-settings: ");
+	fprintf(stderr, format, value);
+	fprintf(stderr, "\nTry 'glowbar-settings --help'.\n");
+	return kExitUsage;
+}
+
+// A decimal number within [low, high] that fills the whole text.
+bool parse_count(const char* text, size_t length, int low, int high, int* value)
+{
+	if (length == 0 || length > 3)
+		return false;
+	int result = 0;
+	for (size_t i = 0; i < length; i++) {
+		if (text[i] < '0' || text[i] > '9')
+			return false;
+		result = result * 10 + (text[i] - '0');
+	}
+	if (result < low || result > high)
+		return false;
+	*value = result;
+	return true;
+}
+
+bool parse_size(const char* text, int* columns, int* rows)
+{
+	const char* separator = strchr(text, 'x');
+	return separator != NULL && parse_count(text, separator - text, 1, kMaxDisplayWidth, columns) &&
+	       parse_count(separator + 1, strlen(separator + 1), 1, 4, rows);
+}
+
+void print_settings(const CGlowbarSettings& settings)
+{
+	printf("size: %dx%d\n", settings.fDisplayWidth, settings.fDisplayHeight);
+	printf("port: %s\n", settings.fSerialDevice.String());
+	printf("title: %s\n", settings.fDisplaySongInfo ? "on" : "off");
+}
+
+int list_ports()
+{
+	BSerialPort port;
+	const int32 count = port.CountDevices();
+	for (int32 i = 0; i < count; i++) {
+		char name[B_OS_NAME_LENGTH];
+		if (port.GetDeviceName(i, name, sizeof(name)) == B_OK)
+			printf("%s\n", name);
+	}
+	return EXIT_SUCCESS;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+	Changes changes;
+	for (int i = 1; i < argc; i++) {
+		const char* option = argv[i];
+		if (strcmp(option, "--help") == 0) {
+			fputs(kUsage, stdout);
+			return EXIT_SUCCESS;
+		}
+		if (strcmp(option, "--list-ports") == 0)
+			return list_ports();
+		const bool takesValue = strcmp(option, "--size") == 0 || strcmp(option, "--port") == 0 ||
+		                        strcmp(option, "--title") == 0;
+		if (!takesValue)
+			return usage_error("unknown option '%s'", option);
+		if (i + 1 >= argc)
+			return usage_error("%s needs a value", option);
+		const char* value = argv[++i];
+		if (strcmp(option, "--size") == 0) {
+			int columns, rows;
+			if (!parse_size(value, &columns, &rows))
+				return usage_error("bad size '%s': give COLSxROWS, 1-76 columns by 1-4 rows",
+				                   value);
+			changes.columns = columns;
+			changes.rows = rows;
+		} else if (strcmp(option, "--port") == 0) {
+			if (value[0] == '\0' || strlen(value) >= B_PATH_NAME_LENGTH)
+				return usage_error("bad port name '%s'", value);
+			changes.port = value;
+		} else if (strcmp(value, "on") == 0 || strcmp(value, "off") == 0)
+			changes.title = strcmp(value, "on") == 0;
+		else
+			return usage_error("bad title setting '%s': give on or off", value);
+	}
+
+	CGlowbarSettings settings;
+	settings.Read();
+	const bool changed = changes.columns || changes.port || changes.title;
+	if (changes.columns) {
+		settings.fDisplayWidth = static_cast<int8>(*changes.columns);
+		settings.fDisplayHeight = static_cast<int8>(*changes.rows);
+	}
+	if (changes.port)
+		settings.fSerialDevice = *changes.port;
+	if (changes.title)
+		settings.fDisplaySongInfo = *changes.title;
+	if (changed) {
+		const status_t status = settings.Write();
+		if (status != B_OK) {
+			BPath path;
+			CGlowbarSettings::GetPath(&path);
+			fprintf(stderr, "glowbar-settings: can't write '%s': %s\n",
+			        path.Path() != NULL ? path.Path() : "the settings file", status_text(status));
+			return EXIT_FAILURE;
+		}
+	}
+	print_settings(settings);
+	return EXIT_SUCCESS;
+}

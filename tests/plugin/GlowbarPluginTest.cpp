@@ -1,0 +1,272 @@
+// The add-on as the player sees it: loaded with dlopen, talking to a pseudo-terminal LCD.
+
+#include "AddOnFixture.h"
+#include "GlowbarSettings.h"
+
+#include <Errors.h>
+#include <OS.h>
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace std::chrono;
+using Bytes = std::vector<uint8_t>;
+
+constexpr double kSlackUs = 10000;
+const Bytes kFrameStart = {0xFE, 0x3D, 0x01}; // the bar of column 0
+
+int count_bytes(const Bytes& bytes, const Bytes& needle)
+{
+	int count = 0;
+	for (long at = find_bytes(bytes, needle); at >= 0; at = find_bytes(bytes, needle, at + 1))
+		count++;
+	return count;
+}
+
+// The pause a bar frame of `width` columns needs at `bps`: 4 bytes a column, 10 bits a byte.
+double bar_frame_us(int width, int bps)
+{
+	return width * 4 * 10 * 1e6 / bps + kSlackUs;
+}
+
+class GlowbarPluginTest : public CAddOnTest
+{
+protected:
+	// Mean time between frame starts over `frames` frames, measured at the line.
+	double MeasureFrameIntervalUs(int frames)
+	{
+		fPort.Forget();
+		EXPECT_TRUE(fPort.WaitFor(
+		    [&](const Bytes& bytes) { return count_bytes(bytes, kFrameStart) > frames; },
+		    seconds(30)));
+		const auto starts = bar_frame_starts(fPort.Received());
+		if (starts.size() < 2)
+			return 0;
+		const auto span = duration_cast<microseconds>(starts.back() - starts.front()).count();
+		return static_cast<double>(span) / static_cast<double>(starts.size() - 1);
+	}
+
+	void SetLineSpeed(speed_t speed)
+	{
+		termios line;
+		ASSERT_EQ(tcgetattr(fPort.SlaveFd(), &line), 0);
+		cfsetospeed(&line, speed);
+		cfsetispeed(&line, speed);
+		ASSERT_EQ(tcsetattr(fPort.SlaveFd(), TCSANOW, &line), 0);
+	}
+};
+
+int open_fds_on(const std::string& path)
+{
+	int count = 0;
+	for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+		std::error_code error;
+		if (std::filesystem::read_symlink(entry.path(), error) == path)
+			count++;
+	}
+	return count;
+}
+
+TEST_F(GlowbarPluginTest, EntryPointAndPlayerQueries)
+{
+	int32 version = 0;
+	auto first = fAddOn.NewPlugin(&version);
+	EXPECT_EQ(version, 1);
+	auto second = fAddOn.NewPlugin();
+	EXPECT_NE(first.get(), second.get());
+	EXPECT_STREQ(first->fName, "Glowbar");
+	EXPECT_EQ(first->fMenuName, first->fName);
+	EXPECT_EQ(first->fReserved, 0);
+	EXPECT_EQ(first->fReservedFlag, 0);
+	EXPECT_EQ(first->GetFlags(), 1u);
+	EXPECT_FALSE(first->Draw(nullptr));
+	first->SongInfo(nullptr);
+	for (bool question : {true, false}) {
+		EXPECT_TRUE(first->About(question));
+		EXPECT_TRUE(first->Prefs(question));
+	}
+	CTestFrame frame(1, 255);
+	EXPECT_FALSE(first->Render(&frame.info)); // nothing to draw on before Init
+}
+
+TEST_F(GlowbarPluginTest, InitSendsTheStartUpSequenceThenLiveBars)
+{
+	auto plugin = fAddOn.NewPlugin();
+	ASSERT_TRUE(plugin->Init());
+	ASSERT_TRUE(fPort.WaitForCount(kStartUpBytes.size()));
+	const Bytes opening = fPort.Bytes();
+	EXPECT_EQ(Bytes(opening.begin(), opening.begin() + kStartUpBytes.size()), kStartUpBytes);
+	EXPECT_TRUE(WaitForBars(20, Bytes(20, 0)));
+
+	CTestFrame frame(1, 255);
+	EXPECT_TRUE(plugin->Render(&frame.info));
+	EXPECT_TRUE(WaitForBars(20, Bytes(20, 16)));
+	plugin->Cleanup();
+}
+
+TEST_F(GlowbarPluginTest, BarLengthsScaleLevelsToThePixelRows)
+{
+	struct Case
+	{
+		int height;
+		Bytes lengths; // of levels 255, 128, 16, 15, 0
+	};
+	for (const Case& c : {Case{2, {16, 8, 1, 0, 0}}, Case{4, {32, 16, 2, 1, 0}}}) {
+		SCOPED_TRACE(c.height);
+		write_settings(40, c.height, "serial1", false);
+		auto plugin = fAddOn.NewPlugin();
+		ASSERT_TRUE(plugin->Init());
+		CTestFrame frame(1, 0);
+		const uint8 levels[] = {255, 128, 16, 15, 0};
+		for (int band = 0; band < 5; band++)
+			frame.Band(0, band) = levels[band];
+		ASSERT_TRUE(plugin->Render(&frame.info));
+		Bytes expected = c.lengths;
+		expected.resize(40, 0);
+		EXPECT_TRUE(WaitForBars(40, expected));
+		plugin->Cleanup();
+		fPort.Forget();
+	}
+}
+
+TEST_F(GlowbarPluginTest, FramesArePacedByTheirWholeCharactersOnTheLine)
+{
+	struct Case
+	{
+		int width, height;
+	};
+	for (const Case& c : {Case{20, 2}, Case{40, 2}, Case{40, 4}}) {
+		SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+		write_settings(c.width, c.height, "serial1", false);
+		auto plugin = fAddOn.NewPlugin();
+		ASSERT_TRUE(plugin->Init());
+		const double interval = MeasureFrameIntervalUs(8);
+		const double needed = bar_frame_us(c.width, 19200);
+		// Never faster than the line carries the frame; slower only by scheduling.
+		EXPECT_GE(interval, needed * 0.97);
+		EXPECT_LE(interval, needed * 3);
+		plugin->Cleanup();
+	}
+}
+
+TEST_F(GlowbarPluginTest, LineSpeedIsReadAnewAndZeroBitsPerSecondPacesAs19200)
+{
+	auto plugin = fAddOn.NewPlugin();
+	ASSERT_TRUE(plugin->Init());
+	SetLineSpeed(B9600);
+	EXPECT_GE(MeasureFrameIntervalUs(5), bar_frame_us(20, 9600) * 0.97);
+	SetLineSpeed(B0);
+	const double interval = MeasureFrameIntervalUs(5);
+	EXPECT_GE(interval, bar_frame_us(20, 19200) * 0.97);
+	EXPECT_LE(interval, bar_frame_us(20, 19200) * 3);
+	plugin->Cleanup();
+}
+
+TEST_F(GlowbarPluginTest, CleanupStopsDrawingBeforeItClearsAndInitRestartsWithoutReopening)
+{
+	auto plugin = fAddOn.NewPlugin();
+	ASSERT_TRUE(plugin->Init());
+	ASSERT_TRUE(WaitForBars(20, Bytes(20, 0)));
+	const int openedFds = open_fds_on(fPort.SlavePath());
+
+	plugin->Cleanup();
+	const Bytes clear = {0xFE, 0x58};
+	// The clear comes last: the render thread has ended before it.
+	EXPECT_TRUE(fPort.WaitFor([&](const Bytes& bytes) {
+		return bytes.size() >= 2 && Bytes(bytes.end() - 2, bytes.end()) == clear;
+	}));
+	EXPECT_EQ(find_thread("LCDRenderThread"), B_NAME_NOT_FOUND);
+
+	fPort.Forget();
+	CTestFrame frame(1, 255);
+	EXPECT_TRUE(plugin->Render(&frame.info)); // the display stays while stopped
+	ASSERT_TRUE(plugin->Init());
+	EXPECT_TRUE(WaitForBars(20, Bytes(20, 16))); // the levels were kept
+	EXPECT_EQ(find_bytes(fPort.Bytes(), {0xFE, 0x44, 0xFE, 0x52}), -1);
+	EXPECT_EQ(open_fds_on(fPort.SlavePath()), openedFds);
+	plugin->Cleanup();
+}
+
+TEST_F(GlowbarPluginTest, SecondInitWithoutCleanupStartsNothingMore)
+{
+	auto plugin = fAddOn.NewPlugin();
+	ASSERT_TRUE(plugin->Init());
+	ASSERT_TRUE(plugin->Init());
+	ASSERT_TRUE(WaitForBars(20, Bytes(20, 0)));
+	EXPECT_EQ(count_bytes(fPort.Bytes(), kStartUpBytes), 1);
+	// Two render threads would halve the frame interval.
+	EXPECT_GE(MeasureFrameIntervalUs(6), bar_frame_us(20, 19200) * 0.97);
+	plugin->Cleanup();
+}
+
+TEST_F(GlowbarPluginTest, DeletionWithoutCleanupStopsClosesAndWritesTheSettings)
+{
+	auto plugin = fAddOn.NewPlugin();
+	ASSERT_TRUE(plugin->Init());
+	ASSERT_TRUE(WaitForBars(20, Bytes(20, 0)));
+	EXPECT_EQ(open_fds_on(fPort.SlavePath()), 2); // the fixture's and the add-on's
+	plugin.reset();
+	EXPECT_EQ(open_fds_on(fPort.SlavePath()), 1);
+	EXPECT_EQ(find_thread("LCDRenderThread"), B_NAME_NOT_FOUND);
+
+	expect_settings_file(20, 2, "serial1", false);
+}
+
+TEST_F(GlowbarPluginTest, DeviceThatCannotBeOpenedIsReportedAndTheRenderThreadStillRuns)
+{
+	CTempFolder folder;
+	const std::string regularFile = folder.Path() + "/not-a-terminal";
+	std::ofstream(regularFile).close();
+	struct Case
+	{
+		std::string device;
+		std::string reason; // empty: whatever the platform says
+	};
+	for (const Case& c :
+	     {Case{"no-such-port", "No such file or directory"}, Case{regularFile, ""}}) {
+		SCOPED_TRACE(c.device);
+		write_settings(20, 2, c.device.c_str(), false);
+		auto plugin = fAddOn.NewPlugin();
+		CStderrCapture capture;
+		EXPECT_FALSE(plugin->Init());
+		const std::string shown = capture.Text();
+		const std::string text = "Can't open serial device '" + c.device + "'\nReason: " + c.reason;
+		EXPECT_NE(shown.find(text), std::string::npos) << shown;
+		EXPECT_NE(shown.find("SerialError"), std::string::npos) << shown;
+		EXPECT_GE(find_thread("LCDRenderThread"), 0);
+
+		CTestFrame frame(1, 255);
+		EXPECT_TRUE(plugin->Render(&frame.info));
+		plugin->Cleanup();
+		EXPECT_EQ(find_thread("LCDRenderThread"), B_NAME_NOT_FOUND);
+		plugin.reset();
+		EXPECT_EQ(std::filesystem::file_size(regularFile), 0u);
+
+		expect_settings_file(20, 2, c.device, false); // the device that failed stays configured
+	}
+}
+
+TEST_F(GlowbarPluginTest, DamagedSizesInTheSettingsFileFallBackToTwentyByTwo)
+{
+	for (int width : {0, -3, 77}) {
+		SCOPED_TRACE(width);
+		write_settings(width, 0, "serial1", false);
+		auto plugin = fAddOn.NewPlugin();
+		ASSERT_TRUE(plugin->Init());
+		CTestFrame frame(1, 255);
+		ASSERT_TRUE(plugin->Render(&frame.info));
+		EXPECT_TRUE(WaitForBars(20, Bytes(20, 16)));
+		plugin->Cleanup();
+		fPort.Forget();
+	}
+}
+
+} // namespace
