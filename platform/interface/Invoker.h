@@ -3,12 +3,12 @@
 // Sends a message to a target when something happens (a button pressed, an item picked).
 // The invoker owns its message; each Invoke sends a copy.
 
+#include <Message.h>
 #include <Messenger.h>
 #include <SupportDefs.h>
 
 class BHandler;
 class BLooper;
-class BMessage;
 
 class BInvoker
 {

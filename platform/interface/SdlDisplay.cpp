@@ -391,6 +391,7 @@ bool CSdlDisplay::ScreenFrame(BRect* frame) const
 
 void CSdlDisplay::Wake()
 {
+	std::lock_guard<std::mutex> lock(fWakeLock);
 	if (!fRunning)
 		return;
 	SDL_Event event;
@@ -403,6 +404,8 @@ void CSdlDisplay::Run()
 {
 	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+	// Windows show finished images: plain X11 images do, without loading a GL driver.
+	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 	bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
 	if (started) {
 		SDL_Rect bounds;
@@ -433,7 +436,10 @@ void CSdlDisplay::Run()
 			loop.SyncWindows();
 		}
 	}
-	fRunning = false;
+	{
+		std::lock_guard<std::mutex> lock(fWakeLock);
+		fRunning = false;
+	}
 	SDL_Quit();
 }
 

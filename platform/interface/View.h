@@ -5,15 +5,16 @@
 // coordinates start at (0, 0) in its left-top corner. Drawing calls work while the view is in
 // a window, in the window's thread or with the window locked; elsewhere they do nothing.
 
+#include <AppDefs.h>
 #include <Font.h>
 #include <GraphicsDefs.h>
 #include <Handler.h>
 #include <InterfaceDefs.h>
+#include <Message.h>
 #include <Rect.h>
 
 #include <vector>
 
-class BMessage;
 class BWindow;
 
 // Resizing modes: how each edge follows the parent when the parent changes size. Four

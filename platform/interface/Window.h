@@ -7,7 +7,9 @@
 // under the pointer and key-downs to the focus view, after the common filters have run.
 // Tab moves the focus among B_NAVIGABLE views; Enter invokes the default button.
 
+#include <AppDefs.h>
 #include <Looper.h>
+#include <Message.h>
 #include <Rect.h>
 #include <View.h>
 

@@ -36,6 +36,7 @@ private:
 	std::mutex fStartLock;
 	std::condition_variable fStarted;
 	bool fStartDone = false;           // guarded by fStartLock
+	std::mutex fWakeLock;              // keeps SDL up while a wake-up is pushed
 	std::atomic<bool> fRunning{false}; // SDL is up and the thread takes events
 	std::atomic<bool> fQuit{false};
 	std::atomic<uint32> fWakeEvent{0};

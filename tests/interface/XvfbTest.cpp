@@ -1,0 +1,200 @@
+// Real windows on a real X server: a private Xvfb started by the test, SDL showing the window,
+// xdotool clicking and typing like a user, and the X server's own pixels read back.
+
+#include "WindowTestSupport.h"
+
+#include <Button.h>
+#include <CheckBox.h>
+#include <Window.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const char* kXvfb = "/usr/bin/Xvfb";
+const char* kXdotool = "/usr/bin/xdotool";
+pid_t sXvfb = -1;
+std::string sDisplay;
+
+void stop_xvfb()
+{
+	if (sXvfb > 0) {
+		kill(sXvfb, SIGTERM);
+		waitpid(sXvfb, NULL, 0);
+		sXvfb = -1;
+	}
+}
+
+// Starts Xvfb on a free display it picks itself and reports on a pipe once it accepts
+// clients. Empty when it does not come up within the deadline.
+std::string start_xvfb()
+{
+	int ready[2];
+	if (pipe(ready) != 0)
+		return "";
+	std::string fd = std::to_string(ready[1]);
+	std::vector<const char*> argv = {kXvfb,     "-displayfd", fd.c_str(),    "-nolisten", "tcp",
+	                                 "-screen", "0",          "1024x768x24", NULL};
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addclose(&actions, ready[0]);
+	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+	int spawned = posix_spawn(&sXvfb, kXvfb, &actions, NULL, (char**)argv.data(), environ);
+	posix_spawn_file_actions_destroy(&actions);
+	close(ready[1]);
+	if (spawned != 0) {
+		close(ready[0]);
+		sXvfb = -1;
+		return "";
+	}
+	std::string number;
+	bigtime_t deadline = system_time() + 20000000;
+	while (system_time() < deadline) {
+		pollfd waiting = {ready[0], POLLIN, 0};
+		if (poll(&waiting, 1, 100) <= 0)
+			continue;
+		char c;
+		if (read(ready[0], &c, 1) != 1 || c == '\n')
+			break;
+		number += c;
+	}
+	close(ready[0]);
+	return number.empty() ? "" : ":" + number;
+}
+
+bool run_xdotool(std::vector<std::string> arguments)
+{
+	std::vector<char*> argv = {(char*)kXdotool};
+	for (std::string& argument : arguments)
+		argv.push_back(argument.data());
+	argv.push_back(NULL);
+	pid_t child;
+	if (posix_spawn(&child, kXdotool, NULL, NULL, argv.data(), environ) != 0)
+		return false;
+	int status;
+	return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The X server's pixels of a screen rect, as 0xRRGGBB.
+std::vector<uint32> screenshot(BRect rect)
+{
+	std::vector<uint32> pixels;
+	Display* display = XOpenDisplay(sDisplay.c_str());
+	if (display == NULL)
+		return pixels;
+	int width = rect.IntegerWidth() + 1;
+	int height = rect.IntegerHeight() + 1;
+	XImage* image = XGetImage(display, DefaultRootWindow(display), (int)rect.left, (int)rect.top,
+	                          width, height, AllPlanes, ZPixmap);
+	if (image != NULL) {
+		for (int y = 0; y < height; y++)
+			for (int x = 0; x < width; x++)
+				pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
+		XDestroyImage(image);
+	}
+	XCloseDisplay(display);
+	return pixels;
+}
+
+bool screen_shows(const BMessenger& window, BRect frame)
+{
+	if (!sync_window(window))
+		return false;
+	window_image image;
+	if (!get_window_image(window, &image))
+		return false;
+	std::vector<uint32> shown = screenshot(frame);
+	if (shown.size() != image.pixels.size())
+		return false;
+	for (size_t i = 0; i < shown.size(); i++) {
+		if (shown[i] != (image.pixels[i] & 0xffffff))
+			return false;
+	}
+	return true;
+}
+
+class XvfbTest : public ::testing::Test
+{
+protected:
+	static void SetUpTestSuite()
+	{
+		if (access(kXvfb, X_OK) != 0 || access(kXdotool, X_OK) != 0)
+			return;
+		sDisplay = start_xvfb();
+		if (sDisplay.empty())
+			return;
+		// Registered before the display thread starts, so that at exit the thread stops
+		// first and the server goes last.
+		std::atexit(stop_xvfb);
+		setenv("DISPLAY", sDisplay.c_str(), 1);
+		unsetenv("WAYLAND_DISPLAY");
+		setenv("GLOWBAR_DISPLAY", "sdl", 1);
+	}
+	void SetUp() override
+	{
+		if (access(kXvfb, X_OK) != 0 || access(kXdotool, X_OK) != 0)
+			GTEST_SKIP() << "Xvfb and xdotool are not installed (./glowbar deps installs them)";
+		ASSERT_FALSE(sDisplay.empty()) << "Xvfb did not start";
+	}
+};
+
+} // namespace
+
+TEST_F(XvfbTest, RealWindowIsShownClickedAndTypedIntoLikeByAUser)
+{
+	CMessageCollector* collector = new CMessageCollector;
+	const BRect frame(100, 100, 299, 199);
+	BWindow* window = new BWindow(frame, "Xvfb window", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
+	                              B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
+	BMessenger messenger(window);
+	BButton* button =
+	    new BButton(BRect(50, 40, 149, 69), "button", "Click me", new BMessage('clik'));
+	BCheckBox* check = new BCheckBox(BRect(20, 10, 180, 30), "check", "Check me", NULL);
+	window->AddChild(button);
+	window->AddChild(check);
+	button->SetTarget(collector);
+	window->SetDefaultButton(button);
+	window->Show();
+	EXPECT_TRUE(eventually([&] { return screen_shows(messenger, frame); }))
+	    << "the X server never showed the window's image";
+
+	// A click on the check box (window point (30, 20)), then on the button, by the pointer.
+	ASSERT_TRUE(run_xdotool({"mousemove", "130", "120", "click", "1"}));
+	ASSERT_TRUE(eventually([&] {
+		CWindowLock lock(messenger);
+		return check->Value() == B_CONTROL_ON;
+	}));
+	ASSERT_TRUE(run_xdotool({"mousemove", "200", "155", "click", "1"}));
+	ASSERT_TRUE(eventually([&] { return collector->Count('clik') == 1; }));
+	// Return goes to the default button.
+	ASSERT_TRUE(run_xdotool({"key", "Return"}));
+	ASSERT_TRUE(eventually([&] { return collector->Count('clik') == 2; }));
+
+	// What the X server shows is what the window drew: the check mark included.
+	EXPECT_TRUE(eventually([&] { return screen_shows(messenger, frame); }));
+	std::vector<uint32> shown = screenshot(frame);
+	int dark = 0;
+	for (int y = 16; y <= 24; y++)
+		for (int x = 24; x <= 30; x++)
+			dark += ((shown[y * 200 + x] >> 16) & 0xff) < 100;
+	EXPECT_GT(dark, 5) << "no check mark on the screen";
+
+	quit_looper(window);
+	EXPECT_TRUE(wait_for_window_to_close(messenger));
+	quit_looper(collector);
+}
