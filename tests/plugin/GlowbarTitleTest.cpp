@@ -230,6 +230,19 @@ TEST_F(GlowbarTitleTest, InitAfterCleanupRestartsTheTitle)
 	EXPECT_EQ(draws.back().text, "Round two" + std::string(11, ' '));
 }
 
+TEST_F(GlowbarTitleTest, SecondInitStartsNoSecondFrontEndThread)
+{
+	StartPlugin(20, 2, "Once");
+	ASSERT_TRUE(fPlugin->Init());
+	// One thread asks twice a second: six more requests take 2.5 s at least, two threads would
+	// ask them in half the time.
+	CFrontEndService& service = fPlayer.Service();
+	const int32 before = service.CountRequests(CFrontEndService::kInfoCode);
+	const bigtime_t start = system_time();
+	ASSERT_TRUE(service.WaitForRequests(CFrontEndService::kInfoCode, before + 6, 20000000));
+	EXPECT_GE(system_time() - start, 2400000);
+}
+
 TEST_F(GlowbarTitleTest, RecordWithoutNulShowsAllHundredAndFourTitleBytes)
 {
 	uint8 record[116] = {};
