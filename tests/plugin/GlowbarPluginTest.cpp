@@ -228,19 +228,18 @@ TEST_F(GlowbarPluginTest, DeviceThatCannotBeOpenedIsReportedAndTheRenderThreadSt
 	struct Case
 	{
 		std::string device;
-		std::string reason; // empty: whatever the platform says
+		status_t reason;
 	};
 	for (const Case& c :
-	     {Case{"no-such-port", "No such file or directory"}, Case{regularFile, ""}}) {
+	     {Case{"no-such-port", B_ENTRY_NOT_FOUND}, Case{regularFile, B_NOT_A_TERMINAL}}) {
 		SCOPED_TRACE(c.device);
 		write_settings(20, 2, c.device.c_str(), false);
 		auto plugin = fAddOn.NewPlugin();
 		CStderrCapture capture;
 		EXPECT_FALSE(plugin->Init());
-		const std::string shown = capture.Text();
-		const std::string text = "Can't open serial device '" + c.device + "'\nReason: " + c.reason;
-		EXPECT_NE(shown.find(text), std::string::npos) << shown;
-		EXPECT_NE(shown.find("SerialError"), std::string::npos) << shown;
+		// Without a display the alert shows its title and text on standard error.
+		EXPECT_EQ(capture.Text(), "SerialError: Can't open serial device '" + c.device +
+		                              "'\nReason: " + status_text(c.reason) + "\n");
 		EXPECT_GE(find_thread("LCDRenderThread"), 0);
 
 		CTestFrame frame(1, 255);
