@@ -24,6 +24,8 @@ CGlowbar_Plugin::CGlowbar_Plugin()
 
 CGlowbar_Plugin::~CGlowbar_Plugin()
 {
+	// Before anything a window's OK touches goes away, and without fLock, which OK takes.
+	fPrefWindows.CloseAll();
 	if (fRenderThread >= 0) {
 		fQuitRender = true;
 		status_t exitValue;
@@ -58,6 +60,8 @@ bool CGlowbar_Plugin::Init()
 
 void CGlowbar_Plugin::Cleanup()
 {
+	// Without fLock, which a window's OK takes.
+	fPrefWindows.CloseAll();
 	// Joined without fLock: the render thread takes it in every frame.
 	if (fRenderThread >= 0) {
 		fQuitRender = true;

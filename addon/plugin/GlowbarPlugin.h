@@ -4,6 +4,8 @@
 // Orbital character LCD on a serial port. A render thread paints the levels that the player's
 // frames leave in fLevels, paced by the serial line.
 
+#include "PrefWindowList.h"
+
 #include <Locker.h>
 #include <OS.h>
 #include <String.h>
@@ -63,4 +65,5 @@ private:
 	int8 fDisplayWidth;              // guarded by fLock
 	int8 fDisplayHeight;             // guarded by fLock
 	uint8* fLevels;                  // fDisplayWidth entries, guarded by fLock
+	CPrefWindowList fPrefWindows;    // closed before the plug-in stops or goes away
 };
