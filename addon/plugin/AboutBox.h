@@ -1,0 +1,4 @@
+#pragma once
+
+// Shows the plug-in's About alert and returns once the user has closed it.
+void run_about_box();

@@ -1,0 +1,155 @@
+#include "PluginPrefView.h"
+
+#include "GlowbarPlugin.h"
+
+#include <Autolock.h>
+#include <CheckBox.h>
+#include <Font.h>
+#include <MenuField.h>
+#include <MenuItem.h>
+#include <Message.h>
+#include <PopUpMenu.h>
+#include <SerialPort.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+struct DisplaySize
+{
+	int8 width;
+	int8 height;
+	const char* label;
+};
+
+const DisplaySize kDisplaySizes[] = {
+    {20, 2, "20x2"},
+    {40, 2, "40x2"},
+    {20, 4, "20x4"},
+    {40, 4, "40x4"},
+};
+
+const char* const kNothingPicked = "<Pick one>";
+constexpr uint32 kFieldResizing = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP;
+constexpr uint32 kFieldFlags = B_WILL_DRAW | B_NAVIGABLE;
+
+BPopUpMenu* make_choice_menu()
+{
+	// Radio mode, labelled by the marked item; the title shows while nothing is marked.
+	return new BPopUpMenu(kNothingPicked, true, true, B_ITEMS_IN_COLUMN);
+}
+
+float font_line_height(const BView* view)
+{
+	font_height height;
+	view->GetFontHeight(&height);
+	return height.ascent + height.descent;
+}
+
+} // namespace
+
+CPluginPrefView::CPluginPrefView(BRect frame, CGlowbar_Plugin* plugin, uint32 resizingMode,
+                                 uint32 flags)
+    : CDialogBase(frame, "PerfView", resizingMode, flags, NULL, NULL, false), fSerialSel(NULL),
+      fSizeSel(NULL), fDisplayInfoSel(NULL), fPlugin(plugin), fWidth(0), fHeight(0), fDevice(),
+      fSongInfo(false)
+{
+	{
+		BAutolock lock(fPlugin->fLock);
+		fWidth = fPlugin->fDisplayWidth;
+		fHeight = fPlugin->fDisplayHeight;
+		fDevice = fPlugin->fSerialDevice.String();
+		fSongInfo = fPlugin->fDisplaySongInfo;
+	}
+	fDisplayInfoSel = new BCheckBox(BRect(0, 0, 20, 20), "DisplayInfoSel", "Display song title",
+	                                NULL, kFieldResizing, kFieldFlags);
+	fDisplayInfoSel->SetValue(fSongInfo ? B_CONTROL_ON : B_CONTROL_OFF);
+}
+
+CPluginPrefView::~CPluginPrefView() {}
+
+void CPluginPrefView::AttachedToWindow()
+{
+	CDialogBase::AttachedToWindow();
+
+	const float lineHeight = font_line_height(this);
+	const float right = Bounds().right;
+	const float divider = std::max(StringWidth("Port"), StringWidth("Size")) + 10;
+
+	BPopUpMenu* portMenu = make_choice_menu();
+	BSerialPort port;
+	for (int32 i = 0; i < port.CountDevices(); i++) {
+		char name[32];
+		if (port.GetDeviceName(i, name, sizeof(name)) != B_OK)
+			continue;
+		BMessage* message = new BMessage(MSG_SERIAL_DEVICE_SELECTED);
+		message->AddString("device", name);
+		BMenuItem* item = new BMenuItem(name, message);
+		item->SetMarked(fDevice == name);
+		portMenu->AddItem(item);
+	}
+	portMenu->SetTargetForItems(this);
+	fSerialSel = new BMenuField(BRect(10, 10, right - 10, lineHeight + 10), "SerialSel", "Port",
+	                            portMenu, kFieldResizing, kFieldFlags);
+	fSerialSel->SetDivider(divider);
+
+	BPopUpMenu* sizeMenu = make_choice_menu();
+	for (const DisplaySize& size : kDisplaySizes) {
+		BMessage* message = new BMessage(MSG_DISPLAY_SIZE_SELECTED);
+		message->AddInt8("width", size.width);
+		message->AddInt8("height", size.height);
+		BMenuItem* item = new BMenuItem(size.label, message);
+		item->SetMarked(size.width == fWidth && size.height == fHeight);
+		sizeMenu->AddItem(item);
+	}
+	sizeMenu->SetTargetForItems(this);
+	fSizeSel = new BMenuField(BRect(10, lineHeight + 20, right - 10, 2 * (lineHeight + 10)),
+	                          "SizeSel", "Size", sizeMenu, kFieldResizing, kFieldFlags);
+	fSizeSel->SetDivider(divider);
+
+	fDisplayInfoSel->MoveTo(10, fSizeSel->Frame().bottom + 20);
+	fDisplayInfoSel->ResizeToPreferred();
+
+	AddChild(fSerialSel);
+	AddChild(fSizeSel);
+	AddChild(fDisplayInfoSel);
+}
+
+void CPluginPrefView::GetPreferredSize(float* width, float* height)
+{
+	float baseWidth, baseHeight, boxWidth, boxHeight;
+	CDialogBase::GetPreferredSize(&baseWidth, &baseHeight);
+	fDisplayInfoSel->GetPreferredSize(&boxWidth, &boxHeight);
+	*width = std::max({baseWidth, 200.0f, boxWidth});
+	*height = baseHeight + boxHeight + 2 * font_line_height(this) + 50;
+}
+
+void CPluginPrefView::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+	case MSG_SERIAL_DEVICE_SELECTED: {
+		const char* device;
+		if (message->FindString("device", &device) == B_OK)
+			fDevice = device;
+		break;
+	}
+	case MSG_DISPLAY_SIZE_SELECTED:
+		message->FindInt8("width", &fWidth);
+		message->FindInt8("height", &fHeight);
+		break;
+	default:
+		CDialogBase::MessageReceived(message);
+	}
+}
+
+bool CPluginPrefView::Ok()
+{
+	// One critical section, so a frame sees either all the old settings or all the new.
+	BAutolock lock(fPlugin->fLock);
+	fPlugin->SetDisplayWidth(fWidth);
+	fPlugin->fDisplayHeight = fHeight;
+	fPlugin->SetSerialDevice(fDevice.String());
+	fPlugin->fDisplaySongInfo = fDisplayInfoSel->Value() == B_CONTROL_ON;
+	return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "DialogBase.h"
+
+#include <String.h>
+
+class BCheckBox;
+class BMenuField;
+class CGlowbar_Plugin;
+
+enum
+{
+	MSG_SERIAL_DEVICE_SELECTED = 'mSDS',
+	MSG_DISPLAY_SIZE_SELECTED = 'mSSE',
+};
+
+// The preferences dialog: serial port, display size and the song-title option. It works on
+// copies of the plug-in's settings and applies them all at once, under the plug-in's lock, on OK.
+class CPluginPrefView : public CDialogBase
+{
+public:
+	CPluginPrefView(BRect frame, CGlowbar_Plugin* plugin, uint32 resizingMode, uint32 flags);
+	virtual ~CPluginPrefView();
+
+	virtual void MessageReceived(BMessage* message);
+	virtual void AttachedToWindow();
+	virtual void GetPreferredSize(float* width, float* height);
+	virtual bool Ok();
+
+private:
+	BMenuField* fSerialSel;
+	BMenuField* fSizeSel;
+	BCheckBox* fDisplayInfoSel;
+	CGlowbar_Plugin* fPlugin; // not owned; outlives the window (the plug-in closes it first)
+	int8 fWidth;
+	int8 fHeight;
+	BString fDevice;
+	bool fSongInfo;
+};
