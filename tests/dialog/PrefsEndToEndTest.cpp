@@ -1,0 +1,341 @@
+// The preferences window and the About box as a user meets them: glowbar-player with the real
+// add-on on a real X display (Xvfb), operated with the mouse and keyboard through xdotool, the
+// LCD an emulated module. Pictures of both windows are kept among the test artefacts.
+
+#include "PlayerProcess.h"
+#include "TemporaryFolder.h"
+#include "WaitFor.h"
+
+#include <Button.h>
+#include <Font.h>
+#include <GlowbarSettings.h>
+#include <ModuleEmulator.h>
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string kBinDir = GLOWBAR_BIN_DIR;
+const std::string kArtefacts = GLOWBAR_ARTEFACT_DIR;
+constexpr bigtime_t kSecond = 1000000;
+
+// An X server of the test's own, on the first free display number.
+class CXvfb
+{
+public:
+	CXvfb()
+	{
+		int ready[2];
+		if (pipe(ready) != 0)
+			return;
+		const std::string fd = std::to_string(ready[1]);
+		fPid = fork();
+		if (fPid == 0) {
+			close(ready[0]);
+			execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+			       "-nolisten", "tcp", (char*)NULL);
+			_exit(127);
+		}
+		close(ready[1]);
+		// Xvfb writes the display number once it accepts connections.
+		char number[16] = {};
+		ssize_t length = 0;
+		for (ssize_t got;
+		     length < ssize_t(sizeof(number)) - 1 &&
+		     (got = read(ready[0], number + length, sizeof(number) - 1 - length)) > 0;) {
+			length += got;
+			if (memchr(number, '\n', length) != NULL)
+				break;
+		}
+		close(ready[0]);
+		if (length > 0)
+			fDisplay = ":" + std::string(number, strcspn(number, "\n"));
+	}
+	~CXvfb()
+	{
+		if (fPid > 0) {
+			kill(fPid, SIGTERM);
+			waitpid(fPid, NULL, 0);
+		}
+	}
+	const std::string& Display() const { return fDisplay; }
+
+private:
+	pid_t fPid = -1;
+	std::string fDisplay;
+};
+
+struct x_window
+{
+	std::string id;
+	std::string title;
+	int x = 0, y = 0, width = 0, height = 0;
+};
+
+std::string program_path(const std::string& name)
+{
+	if (name.find('/') != std::string::npos)
+		return name;
+	std::istringstream folders(getenv("PATH") != NULL ? getenv("PATH") : "/usr/bin:/bin");
+	for (std::string folder; std::getline(folders, folder, ':');) {
+		const std::string candidate = folder + "/" + name;
+		if (access(candidate.c_str(), X_OK) == 0)
+			return candidate;
+	}
+	return name;
+}
+
+class PrefsEndToEndTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		ASSERT_FALSE(fXvfb.Display().empty()) << "Xvfb did not start";
+		std::filesystem::create_directories(kArtefacts);
+		std::filesystem::create_directory(fRoot / "config");
+		mkdir((fRoot / "runtime").c_str(), 0700);
+	}
+
+	// Runs a helper program (found on PATH) on the test's display; answers its standard output.
+	std::string Run(std::vector<std::string> arguments)
+	{
+		arguments[0] = program_path(arguments[0]);
+		CPlayerProcess tool({arguments, {{"DISPLAY", fXvfb.Display()}}, false});
+		if (!tool.Wait(20 * kSecond))
+			return "";
+		return tool.Output();
+	}
+
+	std::vector<std::string> WindowIds(const std::string& name)
+	{
+		std::istringstream ids(Run({"xdotool", "search", "--onlyvisible", "--name", name}));
+		std::vector<std::string> found;
+		for (std::string id; ids >> id;)
+			found.push_back(id);
+		return found;
+	}
+
+	bool Geometry(x_window* window)
+	{
+		std::istringstream shell(Run({"xdotool", "getwindowgeometry", "--shell", window->id}));
+		for (std::string line; std::getline(shell, line);) {
+			const size_t equals = line.find('=');
+			if (equals == std::string::npos)
+				continue;
+			const std::string key = line.substr(0, equals);
+			const int value = atoi(line.c_str() + equals + 1);
+			if (key == "X")
+				window->x = value;
+			else if (key == "Y")
+				window->y = value;
+			else if (key == "WIDTH")
+				window->width = value;
+			else if (key == "HEIGHT")
+				window->height = value;
+		}
+		return window->width > 0 && window->height > 0;
+	}
+
+	// Waits for a shown window with that exact title.
+	bool WaitForWindow(const std::string& title, x_window* window)
+	{
+		const bool found = wait_for(
+		    [&] {
+			    const std::vector<std::string> ids = WindowIds("^" + title + "$");
+			    window->id = ids.empty() ? "" : ids.front();
+			    window->title = title;
+			    return !ids.empty() && Geometry(window);
+		    },
+		    20 * kSecond);
+		if (!found)
+			KeepScreen("missing " + title);
+		return found;
+	}
+
+	bool WaitUntilClosed(const x_window& window)
+	{
+		const bool closed = wait_for(
+		    [&] {
+			    const auto ids = WindowIds("^" + window.title + "$");
+			    return std::find(ids.begin(), ids.end(), window.id) == ids.end();
+		    },
+		    20 * kSecond);
+		if (!closed)
+			KeepScreen("still open " + window.title);
+		return closed;
+	}
+
+	// The whole screen, to see what went wrong.
+	void KeepScreen(std::string name)
+	{
+		std::replace(name.begin(), name.end(), ' ', '-');
+		std::erase_if(name, [](char c) { return !isalnum(c) && c != '-'; });
+		Run({kBinDir + "/dialog-x-screenshot", "0", "0", "1024", "768",
+		     kArtefacts + "/xvfb-screen-" + name + ".png"});
+	}
+
+	void ClickAt(int x, int y)
+	{
+		Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
+	}
+
+	// Keeps a picture of the window once it shows something besides its background.
+	bool KeepPicture(const x_window& window, const std::string& name)
+	{
+		const std::string path = kArtefacts + "/" + name + ".png";
+		return wait_for(
+		    [&] {
+			    Run({kBinDir + "/dialog-x-screenshot", std::to_string(window.x),
+			         std::to_string(window.y), std::to_string(window.width),
+			         std::to_string(window.height), path});
+			    return DarkPixels(path) > 50;
+		    },
+		    20 * kSecond);
+	}
+
+	static int DarkPixels(const std::string& path)
+	{
+		cairo_surface_t* picture = cairo_image_surface_create_from_png(path.c_str());
+		int dark = 0;
+		if (cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS) {
+			const unsigned char* data = cairo_image_surface_get_data(picture);
+			const int stride = cairo_image_surface_get_stride(picture);
+			for (int y = 0; y < cairo_image_surface_get_height(picture); y++)
+				for (int x = 0; x < cairo_image_surface_get_width(picture); x++) {
+					const uint32 pixel =
+					    *reinterpret_cast<const uint32*>(data + y * stride + x * 4);
+					dark += ((pixel >> 16) & 0xff) < 80 && ((pixel >> 8) & 0xff) < 80 &&
+					        (pixel & 0xff) < 80;
+				}
+		}
+		cairo_surface_destroy(picture);
+		return dark;
+	}
+
+	CPlayerProcess::Setup PlayerSetup()
+	{
+		return {{kBinDir + "/glowbar-player", "--mute"},
+		        {{"XDG_CONFIG_HOME", fRoot / "config"},
+		         {"XDG_RUNTIME_DIR", fRoot / "runtime"},
+		         {"DISPLAY", fXvfb.Display()},
+		         {"GLOWBAR_DISPLAY", "sdl"},
+		         {"WAYLAND_DISPLAY", ""},
+		         {"SDL_AUDIODRIVER", "dummy"}},
+		        true};
+	}
+
+	CXvfb fXvfb;
+	CTemporaryFolder fRoot;
+	// The test reads and writes the same settings and ports as the player it runs.
+	CScopedEnvironment fConfig{"XDG_CONFIG_HOME", fRoot / "config"};
+	CScopedEnvironment fRuntime{"XDG_RUNTIME_DIR", fRoot / "runtime"};
+};
+
+// Pixel rows lit in each column of the module's screen.
+std::vector<int32> bar_heights(const CModuleScreen& screen)
+{
+	std::vector<int32> heights(screen.Columns(), 0);
+	for (int32 column = 0; column < screen.Columns(); column++)
+		for (int32 row = 0; row < screen.Rows(); row++) {
+			const uint8 code = screen.CodeAt(column, row);
+			heights[column] += code == 0 ? 8 : (code < 8 ? code : 0);
+		}
+	return heights;
+}
+
+} // namespace
+
+TEST_F(PrefsEndToEndTest, PickingTheModulesSizeWithTheMouseFillsEveryColumn)
+{
+	CGlowbarSettings settings; // the add-on starts at 20x2 on serial1
+	settings.fDisplayWidth = 20;
+	settings.fDisplayHeight = 2;
+	settings.fSerialDevice = "serial1";
+	settings.fDisplaySongInfo = false;
+	ASSERT_EQ(settings.Write(), B_OK);
+	CModuleEmulator module(40, 4);
+	ASSERT_EQ(module.InitCheck(), B_OK);
+	ASSERT_EQ(module.Publish("serial1"), B_OK);
+
+	CPlayerProcess player(PlayerSetup());
+	ASSERT_TRUE(player.WaitForOutput("playing", 20 * kSecond))
+	    << fXvfb.Display() << " exit " << player.Wait(0).value_or(-1) << "\n"
+	    << player.Output() << player.Errors();
+	player.Type("p");
+	x_window prefs;
+	ASSERT_TRUE(WaitForWindow("LCD Settings", &prefs)) << player.Errors();
+
+	// Where the Size field and OK lie follows from the font, as the window lays them out.
+	font_height font;
+	be_plain_font->GetHeight(&font);
+	const float lineHeight = font.ascent + font.descent;
+	const float divider =
+	    std::max(be_plain_font->StringWidth("Port"), be_plain_font->StringWidth("Size")) + 10;
+	BButton ok(BRect(0, 0, 5, 5), "ok", "OK", NULL);
+	BButton cancel(BRect(0, 0, 5, 5), "cancel", "Cancel", NULL);
+	float okWidth, okHeight, cancelWidth, cancelHeight;
+	ok.GetPreferredSize(&okWidth, &okHeight);
+	cancel.GetPreferredSize(&cancelWidth, &cancelHeight);
+	const float buttonWidth = std::max({80.0f, okWidth, cancelWidth});
+	const float buttonHeight = std::max({20.0f, okHeight, cancelHeight});
+
+	// Clicks count once the window shows its controls and has the focus: a click on a window
+	// without the focus only gives it the focus, as SDL has it.
+	ASSERT_TRUE(KeepPicture(prefs, "xvfb-preferences-window-opened"));
+	Run({"xdotool", "windowfocus", "--sync", prefs.id});
+	// The menu opens in a window of its own, titled like the menu.
+	ClickAt(prefs.x + int(10 + divider + 20), prefs.y + int(1.5f * lineHeight + 20));
+	x_window menu;
+	ASSERT_TRUE(WaitForWindow("<Pick one>", &menu));
+	KeepPicture(menu, "xvfb-size-menu");
+	// The fourth of the four sizes, 40x4, in rows of a line of the font and 6 pixels.
+	const float rowHeight = std::ceil(lineHeight) + 6;
+	ClickAt(menu.x + menu.width / 2, menu.y + int(1 + 3.5f * rowHeight));
+	ASSERT_TRUE(WaitUntilClosed(menu));
+	EXPECT_TRUE(KeepPicture(prefs, "xvfb-preferences-window"));
+
+	ClickAt(prefs.x + int(prefs.width - 10 - buttonWidth / 2),
+	        prefs.y + int(prefs.height - 10 - buttonHeight / 2));
+	ASSERT_TRUE(WaitUntilClosed(prefs));
+
+	// The music reaches every one of the 40 columns now.
+	std::vector<int32> highest(40, 0);
+	EXPECT_TRUE(wait_for(
+	    [&] {
+		    const std::vector<int32> heights = bar_heights(module.Screen());
+		    for (size_t column = 0; column < highest.size(); column++)
+			    highest[column] = std::max(highest[column], heights[column]);
+		    return std::all_of(highest.begin(), highest.end(), [](int32 h) { return h >= 8; });
+	    },
+	    30 * kSecond));
+	for (int32 column = 0; column < 40; column++)
+		EXPECT_GE(highest[column], 8) << column;
+
+	player.Type("a");
+	x_window about;
+	ASSERT_TRUE(WaitForWindow("GlowbarPlugin_About", &about)) << player.Errors();
+	EXPECT_TRUE(KeepPicture(about, "xvfb-about-box"));
+	Run({"xdotool", "mousemove", "--sync", std::to_string(about.x + 5),
+	     std::to_string(about.y + 5)});
+	Run({"xdotool", "windowfocus", "--sync", about.id, "key", "Escape"});
+	EXPECT_TRUE(WaitUntilClosed(about));
+
+	player.Type("q");
+	ASSERT_EQ(player.Wait(30 * kSecond), 0) << player.Errors();
+	CGlowbarSettings saved;
+	ASSERT_EQ(saved.Read(), B_OK);
+	EXPECT_EQ(saved.fDisplayWidth, 40);
+	EXPECT_EQ(saved.fDisplayHeight, 4);
+}
