@@ -32,6 +32,8 @@ int32 probe_thread(void* data)
 TEST(ThreadTest, SpawnedThreadWaitsForResumeAndGivesItsExitValue)
 {
 	Probe probe;
+	// Held until the second resume has been tried, so the thread is still running then.
+	probe.release = false;
 	thread_id thread = spawn_thread(probe_thread, "probe", B_NORMAL_PRIORITY, &probe);
 	ASSERT_GT(thread, 0);
 
@@ -44,6 +46,7 @@ TEST(ThreadTest, SpawnedThreadWaitsForResumeAndGivesItsExitValue)
 
 	ASSERT_EQ(resume_thread(thread), B_OK);
 	EXPECT_EQ(resume_thread(thread), B_BAD_THREAD_STATE);
+	probe.release = true;
 	status_t exitValue = 0;
 	ASSERT_EQ(wait_for_thread(thread, &exitValue), B_OK);
 	EXPECT_TRUE(probe.ran);
