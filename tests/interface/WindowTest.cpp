@@ -226,3 +226,78 @@ TEST(ScreenTest, OffScreenTheMainScreenIs1024By768)
 	EXPECT_TRUE(screen.IsValid());
 	EXPECT_EQ(screen.Frame(), BRect(0, 0, 1023, 767));
 }
+
+namespace {
+
+// Remembers whether each Draw ran because of a focus change; like a button that only asks for
+// a full redraw then, it draws nothing in that call.
+class CFocusView : public BView
+{
+public:
+	explicit CFocusView(BRect frame)
+	    : BView(frame, "focus", B_FOLLOW_NONE, B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS)
+	{
+		SetViewColor(B_TRANSPARENT_COLOR);
+	}
+	void Draw(BRect update) override
+	{
+		fCalls.push_back(IsFocusChanging());
+		if (IsFocusChanging()) {
+			Invalidate();
+			return;
+		}
+		fLastUpdate = update;
+		SetHighColor(IsFocus() ? rgb_color{0, 0, 229, 255} : rgb_color{0, 0, 0, 255});
+		FillRect(Bounds());
+	}
+	std::vector<bool> fCalls;
+	BRect fLastUpdate;
+};
+
+} // namespace
+
+TEST_F(WindowTest, FocusChangeDrawsAtOnceWithIsFocusChangingAndInvalidatingGivesAFullRedraw)
+{
+	ASSERT_TRUE(fWindow->Lock());
+	CFocusView* view = new CFocusView(BRect(10, 10, 49, 29));
+	fWindow->AddChild(view);
+	fWindow->Unlock();
+	fWindow->Show();
+	ASSERT_TRUE(sync_window(fMessenger));
+	ASSERT_TRUE(fWindow->Lock());
+	view->fCalls.clear();
+	EXPECT_FALSE(view->IsFocusChanging());
+	view->MakeFocus(true);
+	EXPECT_TRUE(view->IsFocus());
+	EXPECT_EQ(view->fCalls, std::vector<bool>{true}); // drawn in MakeFocus itself
+	EXPECT_FALSE(view->IsFocusChanging());
+	fWindow->Unlock();
+	window_image image = Image();
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(view->fCalls, (std::vector<bool>{true, false}));
+	EXPECT_EQ(view->fLastUpdate, view->Bounds());
+	fWindow->Unlock();
+	EXPECT_TRUE(pixel_is(image, 20, 20, {0, 0, 229, 255}));
+}
+
+TEST_F(WindowTest, DrawingOutsideAnUpdateIsShownToo)
+{
+	ASSERT_TRUE(fWindow->Lock());
+	CFocusView* view = new CFocusView(BRect(10, 10, 49, 29));
+	fWindow->AddChild(view);
+	fWindow->Unlock();
+	fWindow->Show();
+	ASSERT_TRUE(sync_window(fMessenger));
+	ASSERT_TRUE(fWindow->Lock());
+	view->fCalls.clear();
+	view->SetHighColor(255, 0, 0);
+	view->FillRect(BRect(0, 0, 5, 5)); // no Invalidate: the window must still show it
+	fWindow->Unlock();
+	window_image image = Image();
+	EXPECT_TRUE(pixel_is(image, 10, 10, {255, 0, 0, 255}));
+	EXPECT_TRUE(pixel_is(image, 15, 15, {255, 0, 0, 255}));
+	EXPECT_TRUE(pixel_is(image, 16, 16, {0, 0, 0, 255}));
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_TRUE(view->fCalls.empty()); // shown without drawing the view again
+	fWindow->Unlock();
+}
