@@ -406,6 +406,9 @@ void CSdlDisplay::Run()
 	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 	// Windows show finished images: plain X11 images do, without loading a GL driver.
 	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+	// The click that brings a window forward reaches it, as a click on any visible control
+	// should; SDL would otherwise drop a click that comes right after the focus.
+	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 	bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
 	if (started) {
 		SDL_Rect bounds;

@@ -3,21 +3,29 @@
 
 #include "WindowTestSupport.h"
 
+#include <Alert.h>
 #include <Button.h>
 #include <CheckBox.h>
+#include <MenuField.h>
+#include <MenuItem.h>
+#include <PopUpMenu.h>
 #include <Window.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -197,4 +205,72 @@ TEST_F(XvfbTest, RealWindowIsShownClickedAndTypedIntoLikeByAUser)
 	quit_looper(window);
 	EXPECT_TRUE(wait_for_window_to_close(messenger));
 	quit_looper(collector);
+}
+
+namespace {
+
+bool click_screen(BPoint where)
+{
+	return run_xdotool(
+	    {"mousemove", std::to_string((int)where.x), std::to_string((int)where.y), "click", "1"});
+}
+
+window_record record_of(const BMessenger& window)
+{
+	for (const window_record& record : list_windows()) {
+		if (record.window == window)
+			return record;
+	}
+	return window_record();
+}
+
+} // namespace
+
+TEST_F(XvfbTest, MenuOpensUnderItsFieldAndAlertAnswersARealClick)
+{
+	const BRect frame(300, 200, 559, 319);
+	BWindow* window = new BWindow(frame, "Xvfb menu", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
+	                              B_NOT_RESIZABLE);
+	BMessenger messenger(window);
+	BPopUpMenu* menu = new BPopUpMenu("<Pick one>");
+	menu->AddItem(new BMenuItem("20x2", NULL));
+	menu->AddItem(new BMenuItem("40x2", NULL));
+	BMenuField* field = new BMenuField(BRect(10, 10, 200, 30), "SizeSel", "Size", menu);
+	field->SetDivider(40);
+	window->AddChild(field);
+	window->Show();
+	ASSERT_TRUE(eventually([&] { return screen_shows(messenger, frame); }));
+
+	ASSERT_TRUE(click_screen(BPoint(300 + 100, 200 + 20)));
+	BMessenger menuWindow = wait_for_window("<Pick one>");
+	ASSERT_TRUE(menuWindow.IsValid());
+	BRect menuFrame = record_of(menuWindow).frame;
+	EXPECT_EQ(menuFrame.LeftTop(), BPoint(300 + 10 + 40, 200 + 30 + 1));
+	EXPECT_TRUE(eventually([&] { return screen_shows(menuWindow, menuFrame); }))
+	    << "the menu is not on the screen under its field";
+	font_height height;
+	be_plain_font->GetHeight(&height);
+	float itemHeight = std::ceil(height.ascent + height.descent) + 6;
+	ASSERT_TRUE(click_screen(menuFrame.LeftTop() + BPoint(30, 1 + itemHeight * 1.5f)));
+	ASSERT_TRUE(wait_for_window_to_close(menuWindow));
+	ASSERT_TRUE(eventually([&] {
+		CWindowLock lock(messenger);
+		return strcmp(field->MenuLabel(), "40x2") == 0;
+	}));
+
+	BAlert* alert = new BAlert("Xvfb alert", "Click a button", "Left", "Right");
+	std::atomic<int32> answer{-2};
+	std::thread go([&] { answer = alert->Go(); });
+	BMessenger alertWindow = wait_for_window("Xvfb alert");
+	ASSERT_TRUE(alertWindow.IsValid());
+	BRect alertFrame = record_of(alertWindow).frame;
+	ASSERT_TRUE(eventually([&] { return screen_shows(alertWindow, alertFrame); }));
+	BRect left = view_rect_in_window(alertWindow, "Left");
+	ASSERT_TRUE(click_screen(alertFrame.LeftTop() +
+	                         BPoint((left.left + left.right) / 2, (left.top + left.bottom) / 2)));
+	go.join();
+	EXPECT_EQ(answer, 0);
+
+	quit_looper(window);
+	EXPECT_TRUE(wait_for_window_to_close(messenger));
 }
