@@ -1,5 +1,7 @@
 #include "PlayerController.h"
 
+#include <cstdio>
+
 CPlayerController::CPlayerController(CPlayer& player, CVisualizationAddOn& addOn,
                                      bool displayExists)
     : fPlayer(player), fAddOn(addOn), fDisplayExists(displayExists)
@@ -36,6 +38,8 @@ void CPlayerController::RunDialog(DialogThread& dialog, bool (CVisualizationAddO
 
 void CPlayerController::WaitForDialogs()
 {
+	if (fPrefs.running || fAbout.running)
+		fprintf(stderr, "glowbar-player: waiting for the add-on's windows to close\n");
 	for (DialogThread* dialog : {&fPrefs, &fAbout})
 		if (dialog->thread.joinable())
 			dialog->thread.join();
