@@ -54,6 +54,18 @@ TEST_F(MatrixOrbitalSerialDisplayTest, OpensAndConfiguresThePortFor19200Baud8N1W
 	EXPECT_EQ(bits_per_character(*fDisplay.Port()), 10);
 }
 
+TEST_F(MatrixOrbitalSerialDisplayTest, OpensByIndexInTheDeviceList)
+{
+	// The ports folder's entries come first in the list, and this one holds only serial1.
+	ASSERT_EQ(fDisplay.Init(int32(0)), B_OK);
+	fDisplay.Home();
+	EXPECT_TRUE(fPort.WaitForCount(2));
+	EXPECT_EQ(fPort.Bytes(), (Bytes{0xFE, 0x48}));
+
+	CMatrixOrbitalSerialDisplay beyond;
+	EXPECT_LT(beyond.Init(int32(100000)), 0);
+}
+
 TEST_F(MatrixOrbitalSerialDisplayTest, UnopenableDeviceKeepsTheOpenErrorAndIgnoresCommands)
 {
 	const status_t status = fDisplay.Init("no-such-port");
