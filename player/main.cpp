@@ -180,7 +180,9 @@ int run_player(const player_options& options)
 	const bool displayExists =
 	    glowbar_interface::current_display_mode() != glowbar_interface::display_mode::none;
 	CPlayerController controller(player, *addOn, displayExists);
-	const bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+	// Only in the terminal's foreground: changing its modes from the background would stop us.
+	const bool interactive =
+	    isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
 	CModuleEmulator* shown = emulator.get();
 	CPlayerConsole console(
 	    controller, state,
