@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -94,6 +95,7 @@ struct Shown
 	std::string title;
 	BRect frame;
 	bool visible = false;
+	bool popup = false;
 };
 
 // Everything below runs in the display thread only.
@@ -121,6 +123,7 @@ private:
 	std::map<int32, Shown> fShown;
 	std::vector<CWindowInfo> fInfos; // as of the last SyncWindows
 	bool fSwallowMouseUp = false;
+	int32 fLastActiveWindow = 0; // the window last clicked or focused
 	int32 fLastKey = 0;
 	int32 fLastModifiers = 0;
 };
@@ -189,6 +192,8 @@ void CSdlLoop::PostMouse(const SDL_Event& event)
 		fSwallowMouseUp = false;
 		return;
 	}
+	if (what == B_MOUSE_DOWN && !info.popup)
+		fLastActiveWindow = info.id;
 	BMessage message =
 	    mouse_message(what, where, screen, buttons, modifiers_from(SDL_GetModState()));
 	info.window.SendMessage(&message, (BHandler*)NULL, 0);
@@ -197,8 +202,17 @@ void CSdlLoop::PostMouse(const SDL_Event& event)
 void CSdlLoop::PostKey(uint32 what, uint32 sdlId, const char* bytes, int32 key, int32 modifiers)
 {
 	CWindowInfo info;
-	if (!VisiblePopup(&info) && !InfoForSdlWindow(sdlId, &info))
-		return;
+	if (!VisiblePopup(&info) && !InfoForSdlWindow(sdlId, &info)) {
+		// Without a window manager the keyboard focus can stay with a closed menu: the keys
+		// go to the window the user worked in last.
+		auto last =
+		    std::find_if(fInfos.begin(), fInfos.end(), [this](const CWindowInfo& candidate) {
+			    return candidate.id == fLastActiveWindow;
+		    });
+		if (last == fInfos.end() || !last->visible)
+			return;
+		info = *last;
+	}
 	BMessage message = key_message(what, bytes, key, modifiers);
 	info.focus.SendMessage(&message, (BHandler*)NULL, 0);
 }
@@ -266,6 +280,8 @@ void CSdlLoop::HandleEvent(const SDL_Event& event)
 		}
 		case SDL_WINDOWEVENT_FOCUS_GAINED:
 		case SDL_WINDOWEVENT_FOCUS_LOST: {
+			if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !info.popup)
+				fLastActiveWindow = info.id;
 			BMessage activated(B_WINDOW_ACTIVATED);
 			activated.AddBool("active", event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
 			info.window.SendMessage(&activated, (BHandler*)NULL, 0);
@@ -295,6 +311,7 @@ void CSdlLoop::Show(const CWindowInfo& info, Shown& shown)
 			return;
 		shown.title = info.title;
 		shown.frame = info.frame;
+		shown.popup = info.popup;
 	}
 	if (shown.title != info.title) {
 		SDL_SetWindowTitle(shown.window, info.title.c_str());
@@ -347,9 +364,17 @@ void CSdlLoop::SyncWindows()
 		kept[info.id] = shown;
 	}
 	// What is left belongs to windows that are gone.
-	for (auto& [id, shown] : fShown)
+	bool popupClosed = false;
+	for (auto& [id, shown] : fShown) {
+		popupClosed = popupClosed || shown.popup;
 		SDL_DestroyWindow(shown.window);
+	}
 	fShown = std::move(kept);
+	// A menu took the keyboard while it was open; it goes back to the window the user
+	// worked in, which a window manager may not do after a menu.
+	auto last = fShown.find(fLastActiveWindow);
+	if (popupClosed && last != fShown.end() && last->second.window != NULL && last->second.visible)
+		SDL_SetWindowInputFocus(last->second.window);
 }
 
 } // namespace

@@ -257,6 +257,12 @@ TEST_F(XvfbTest, MenuOpensUnderItsFieldAndAlertAnswersARealClick)
 		CWindowLock lock(messenger);
 		return strcmp(field->MenuLabel(), "40x2") == 0;
 	}));
+	// The keyboard is back with the window once the menu has closed.
+	ASSERT_TRUE(run_xdotool({"key", "Tab"}));
+	EXPECT_TRUE(eventually([&] {
+		CWindowLock lock(messenger);
+		return field->IsFocus();
+	}));
 
 	BAlert* alert = new BAlert("Xvfb alert", "Click a button", "Left", "Right");
 	std::atomic<int32> answer{-2};
