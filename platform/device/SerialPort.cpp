@@ -144,7 +144,10 @@ void BSerialPort::Close()
 		previous = queued;
 		snooze(2000);
 	}
-	tcflush(fFd, TCOFLUSH);
+	// Discard only what is stuck: a flush with nothing queued would still tell the other end
+	// of a pseudo-terminal to drop what it has taken but not yet sent.
+	if (queued > 0)
+		tcflush(fFd, TCOFLUSH);
 	ioctl(fFd, TIOCNXCL);
 	close(fFd);
 	fFd = -1;

@@ -153,6 +153,31 @@ TEST_F(SerialPortTest, ClearOutputDiscardsWhatHasNotLeft)
 	EXPECT_TRUE(data.empty() || data == "queued") << data;
 }
 
+TEST_F(SerialPortTest, CloseDiscardsNothingThatAlreadyLeft)
+{
+	int packetMode = 1;
+	ASSERT_EQ(ioctl(fTerminal.Master(), TIOCPKT, &packetMode), 0);
+	BSerialPort port;
+	ASSERT_GT(port.Open(fTerminal.SlavePath().c_str()), 0);
+	ASSERT_EQ(port.Write("last words", 10), 10);
+	port.Close();
+
+	// The master holds every byte; no flush notice may follow them, or a module that is still
+	// sending them would drop them.
+	std::string data;
+	bool flushed = false;
+	unsigned char packet[64];
+	ssize_t count;
+	while ((count = read(fTerminal.Master(), packet, sizeof(packet))) > 0) {
+		if (packet[0] == TIOCPKT_DATA)
+			data.append(reinterpret_cast<char*>(packet) + 1, size_t(count - 1));
+		else if ((packet[0] & TIOCPKT_FLUSHWRITE) != 0)
+			flushed = true;
+	}
+	EXPECT_EQ(data, "last words");
+	EXPECT_FALSE(flushed);
+}
+
 TEST_F(SerialPortTest, ReadsWhatArrivesAndClearInputDiscardsIt)
 {
 	BSerialPort port;
