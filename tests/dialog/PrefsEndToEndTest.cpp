@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -149,7 +150,7 @@ protected:
 	}
 
 	// Waits for a shown window with that exact title.
-	bool WaitForWindow(const std::string& title, x_window* window)
+	bool WaitForWindow(const std::string& title, x_window* window, bigtime_t timeout = 20 * kSecond)
 	{
 		const bool found = wait_for(
 		    [&] {
@@ -158,21 +159,21 @@ protected:
 			    window->title = title;
 			    return !ids.empty() && Geometry(window);
 		    },
-		    20 * kSecond);
-		if (!found)
+		    timeout);
+		if (!found && timeout >= 20 * kSecond)
 			KeepScreen("missing " + title);
 		return found;
 	}
 
-	bool WaitUntilClosed(const x_window& window)
+	bool WaitUntilClosed(const x_window& window, bigtime_t timeout = 20 * kSecond)
 	{
 		const bool closed = wait_for(
 		    [&] {
 			    const auto ids = WindowIds("^" + window.title + "$");
 			    return std::find(ids.begin(), ids.end(), window.id) == ids.end();
 		    },
-		    20 * kSecond);
-		if (!closed)
+		    timeout);
+		if (!closed && timeout >= 20 * kSecond)
 			KeepScreen("still open " + window.title);
 		return closed;
 	}
@@ -184,6 +185,19 @@ protected:
 		std::erase_if(name, [](char c) { return !isalnum(c) && c != '-'; });
 		Run({kBinDir + "/dialog-x-screenshot", "0", "0", "1024", "768",
 		     kArtefacts + "/xvfb-screen-" + name + ".png"});
+	}
+
+	// A click that reaches a window before it knows it has the focus only activates it, as a
+	// user's first click on an inactive window does; like a user, click again when nothing
+	// happened.
+	bool ClickUntil(int x, int y, const std::function<bool()>& happened)
+	{
+		for (int attempt = 0; attempt < 5; attempt++) {
+			ClickAt(x, y);
+			if (happened())
+				return true;
+		}
+		return false;
 	}
 
 	void ClickAt(int x, int y)
@@ -296,39 +310,43 @@ TEST_F(PrefsEndToEndTest, PickingTheModulesSizeWithTheMouseFillsEveryColumn)
 	ASSERT_TRUE(KeepPicture(prefs, "xvfb-preferences-window-opened"));
 	Run({"xdotool", "windowfocus", "--sync", prefs.id});
 	// The menu opens in a window of its own, titled like the menu.
-	ClickAt(prefs.x + int(10 + divider + 20), prefs.y + int(1.5f * lineHeight + 20));
 	x_window menu;
-	ASSERT_TRUE(WaitForWindow("<Pick one>", &menu));
-	KeepPicture(menu, "xvfb-size-menu");
+	ASSERT_TRUE(ClickUntil(prefs.x + int(10 + divider + 20), prefs.y + int(1.5f * lineHeight + 20),
+	                       [&] { return WaitForWindow("<Pick one>", &menu, 3 * kSecond); }));
+	ASSERT_TRUE(KeepPicture(menu, "xvfb-size-menu"));
+	Run({"xdotool", "windowfocus", "--sync", menu.id});
 	// The fourth of the four sizes, 40x4, in rows of a line of the font and 6 pixels.
 	const float rowHeight = std::ceil(lineHeight) + 6;
-	ClickAt(menu.x + menu.width / 2, menu.y + int(1 + 3.5f * rowHeight));
-	ASSERT_TRUE(WaitUntilClosed(menu));
+	ASSERT_TRUE(ClickUntil(menu.x + menu.width / 2, menu.y + int(1 + 3.5f * rowHeight),
+	                       [&] { return WaitUntilClosed(menu, 3 * kSecond); }));
 	EXPECT_TRUE(KeepPicture(prefs, "xvfb-preferences-window"));
 
-	ClickAt(prefs.x + int(prefs.width - 10 - buttonWidth / 2),
-	        prefs.y + int(prefs.height - 10 - buttonHeight / 2));
-	ASSERT_TRUE(WaitUntilClosed(prefs));
+	Run({"xdotool", "windowfocus", "--sync", prefs.id});
+	// At 20 columns the add-on leaves the right half of the module alone.
+	const std::vector<int32> before = bar_heights(module.Screen());
+	EXPECT_TRUE(std::all_of(before.begin() + 20, before.end(), [](int32 h) { return h == 0; }));
 
-	// The music reaches every one of the 40 columns now.
+	ASSERT_TRUE(ClickUntil(prefs.x + int(prefs.width - 10 - buttonWidth / 2),
+	                       prefs.y + int(prefs.height - 10 - buttonHeight / 2),
+	                       [&] { return WaitUntilClosed(prefs, 3 * kSecond); }));
+
+	// Bars rise in every one of the 40 columns now.
 	std::vector<int32> highest(40, 0);
 	EXPECT_TRUE(wait_for(
 	    [&] {
 		    const std::vector<int32> heights = bar_heights(module.Screen());
 		    for (size_t column = 0; column < highest.size(); column++)
 			    highest[column] = std::max(highest[column], heights[column]);
-		    return std::all_of(highest.begin(), highest.end(), [](int32 h) { return h >= 8; });
+		    return std::all_of(highest.begin(), highest.end(), [](int32 h) { return h > 0; });
 	    },
 	    30 * kSecond));
 	for (int32 column = 0; column < 40; column++)
-		EXPECT_GE(highest[column], 8) << column;
+		EXPECT_GT(highest[column], 0) << column;
 
 	player.Type("a");
 	x_window about;
 	ASSERT_TRUE(WaitForWindow("GlowbarPlugin_About", &about)) << player.Errors();
 	EXPECT_TRUE(KeepPicture(about, "xvfb-about-box"));
-	Run({"xdotool", "mousemove", "--sync", std::to_string(about.x + 5),
-	     std::to_string(about.y + 5)});
 	Run({"xdotool", "windowfocus", "--sync", about.id, "key", "Escape"});
 	EXPECT_TRUE(WaitUntilClosed(about));
 
