@@ -8,6 +8,7 @@
 #include <TextView.h>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -27,7 +28,8 @@ void run_about_box()
 	BTextView* textView = alert->TextView();
 
 	// The name line large, everything from "Version" on in the plain font.
-	text_run_array* runs = BTextView::AllocRunArray(2);
+	const std::unique_ptr<text_run_array, void (*)(text_run_array*)> runs(
+	    BTextView::AllocRunArray(2), BTextView::FreeRunArray);
 	BFont titleFont(be_plain_font);
 	titleFont.SetSize(20);
 	runs->runs[0].offset = 0;
@@ -38,7 +40,7 @@ void run_about_box()
 	runs->runs[1].color = CColor::Black;
 
 	textView->SetStylable(true);
-	textView->SetRunArray(0, textView->TextLength(), runs);
+	textView->SetRunArray(0, textView->TextLength(), runs.get());
 	alert->SetShortcut(0, B_ESCAPE);
 
 	BView* topView = alert->ChildAt(0);
@@ -47,5 +49,4 @@ void run_about_box()
 	alert->ResizeTo(bounds.right - bounds.left, bounds.bottom - bounds.top);
 
 	alert->Go();
-	BTextView::FreeRunArray(runs);
 }

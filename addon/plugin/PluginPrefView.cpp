@@ -12,7 +12,6 @@
 #include <SerialPort.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
