@@ -357,3 +357,21 @@ TEST_F(PrefsEndToEndTest, PickingTheModulesSizeWithTheMouseFillsEveryColumn)
 	EXPECT_EQ(saved.fDisplayWidth, 40);
 	EXPECT_EQ(saved.fDisplayHeight, 4);
 }
+
+TEST_F(PrefsEndToEndTest, QuittingWithTheWindowOpenClosesItFirst)
+{
+	CModuleEmulator module(20, 2);
+	ASSERT_EQ(module.InitCheck(), B_OK);
+	ASSERT_EQ(module.Publish("serial1"), B_OK);
+
+	CPlayerProcess player(PlayerSetup());
+	ASSERT_TRUE(player.WaitForOutput("playing", 20 * kSecond)) << player.Output();
+	player.Type("p");
+	x_window prefs;
+	ASSERT_TRUE(WaitForWindow("LCD Settings", &prefs)) << player.Errors();
+	ASSERT_TRUE(KeepPicture(prefs, "xvfb-preferences-window-at-quit"));
+
+	player.Type("q");
+	EXPECT_EQ(player.Wait(30 * kSecond), 0) << player.Errors();
+	EXPECT_TRUE(WaitUntilClosed(prefs));
+}
