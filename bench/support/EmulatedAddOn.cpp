@@ -17,9 +17,9 @@ CModuleEmulator& published(CModuleEmulator& module)
 
 } // namespace
 
-CEmulatedAddOn::CEmulatedAddOn(int32 columns, int32 rows, bool title)
+CEmulatedAddOn::CEmulatedAddOn(int32 columns, int32 rows, bool title, const char* displayMode)
     : fConfigHome("XDG_CONFIG_HOME", fFolder.Path()),
-      fRuntimeDir("XDG_RUNTIME_DIR", fFolder.Path()), fDisplayMode("GLOWBAR_DISPLAY", "none"),
+      fRuntimeDir("XDG_RUNTIME_DIR", fFolder.Path()), fDisplayMode("GLOWBAR_DISPLAY", displayMode),
       fModule(columns, rows, CModuleEmulator::kDefaultBitsPerSecond)
 {
 	published(fModule);

@@ -2,7 +2,8 @@
 
 // The built add-on on an emulated LCD, for benchmarks: temporary XDG folders, a module emulator
 // at 19200 bit/s published as "serial1", the settings file written for its size, the add-on
-// loaded with dlopen and one plug-in object created (not yet initialised).
+// loaded with dlopen and one plug-in object created (not yet initialised). Windows follow
+// `displayMode` (GLOWBAR_DISPLAY): none by default, offscreen to have them drawn.
 
 #include "AddOnFixture.h"
 #include "ModuleEmulator.h"
@@ -15,7 +16,7 @@
 class CEmulatedAddOn
 {
 public:
-	CEmulatedAddOn(int32 columns, int32 rows, bool title);
+	CEmulatedAddOn(int32 columns, int32 rows, bool title, const char* displayMode = "none");
 
 	VisualizationPlugin& Plugin() { return *fPlugin; }
 	CModuleEmulator& Module() { return fModule; }

@@ -6,7 +6,9 @@
 #include "WaitFor.h"
 
 #include <OS.h>
+#include <WindowTesting.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -19,6 +21,29 @@ constexpr bigtime_t kSlowAnswer = 30000;
 std::string as_text(const std::vector<uint8_t>& bytes)
 {
 	return std::string(bytes.begin(), bytes.end());
+}
+
+// What the user does in the preferences window: open it and press OK, which applies the
+// settings under the plug-in's lock and opens the device again. True once the window is gone.
+bool apply_preferences(VisualizationPlugin& plugin)
+{
+	const std::vector<window_record> before = list_windows();
+	if (!plugin.Prefs(false))
+		return false;
+	BMessenger window;
+	const bigtime_t deadline = system_time() + 10000000;
+	while (!window.IsValid() && system_time() < deadline) {
+		for (const window_record& record : list_windows()) {
+			const bool isNew = std::none_of(before.begin(), before.end(), [&](const auto& old) {
+				return old.window == record.window;
+			});
+			if (isNew && record.title == "LCD Settings")
+				window = record.window;
+		}
+		snooze(1000);
+	}
+	return window.IsValid() && sync_window(window) &&
+	       post_click_on_view(window, "OkButton") == B_OK && wait_for_window_to_close(window);
 }
 
 class StressTest : public CAddOnTest
@@ -52,11 +77,25 @@ TEST_F(StressTest, InitRenderCleanupCyclesLeaveTheAddOnWorking)
 		}
 	});
 
+	// Every few cycles the preferences' OK replaces the display while frames keep coming.
+	constexpr int kCyclesPerPreferencesOk = 4;
 	CTestFrame loud(2, 255), quiet(2, 0);
 	for (int cycle = 0; cycle < kCycles; cycle++) {
 		plugin->Init();
-		for (int frame = 0; frame < kRendersPerCycle; frame++)
-			ASSERT_TRUE(plugin->Render(frame % 2 == 0 ? &loud.info : &quiet.info));
+		std::thread preferences;
+		std::atomic<bool> applied = false;
+		if (cycle % kCyclesPerPreferencesOk == 0)
+			preferences = std::thread([&] { applied = apply_preferences(*plugin); });
+		for (int frame = 0; frame < kRendersPerCycle || (preferences.joinable() && !applied);
+		     frame++) {
+			EXPECT_TRUE(plugin->Render(frame % 2 == 0 ? &loud.info : &quiet.info));
+			if (frame >= kRendersPerCycle)
+				snooze(1000);
+		}
+		if (preferences.joinable()) {
+			preferences.join();
+			EXPECT_TRUE(applied) << "cycle " << cycle;
+		}
 		plugin->Cleanup();
 	}
 	stop = true;
