@@ -239,6 +239,11 @@ bool BView::RemoveSelf()
 	return fParent != NULL && fParent->RemoveChild(this);
 }
 
+BView* BView::Parent() const
+{
+	return fParent != NULL && !fParent->fIsTopView ? fParent : NULL;
+}
+
 BView* BView::ChildAt(int32 index) const
 {
 	return index >= 0 && index < CountChildren() ? fChildren[index] : NULL;

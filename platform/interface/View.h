@@ -88,7 +88,8 @@ public:
 	BView* NextSibling() const;
 	BView* PreviousSibling() const;
 	BView* FindView(const char* name) const; // this view or one below it
-	BView* Parent() const { return fParent; }
+	// NULL for a view added to the window itself, as for one in no window.
+	BView* Parent() const;
 	BWindow* Window() const { return fWindow; }
 
 	// Geometry
@@ -199,6 +200,7 @@ private:
 	uint32 fResizingMode;
 	uint32 fFlags;
 	int32 fHideLevel = 0;
+	bool fIsTopView = false; // the window's own root, which no one else sees
 	rgb_color fViewColor = {255, 255, 255, 255};
 	rgb_color fHighColor = {0, 0, 0, 255};
 	rgb_color fLowColor = {255, 255, 255, 255};

@@ -103,6 +103,7 @@ void BWindow::Init(BRect frame, const char* title, window_look look, window_feel
 	fState = std::make_unique<CWindowState>(this, frame);
 	fTopView = new BView(Bounds(), "top view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
 	fTopView->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+	fTopView->fIsTopView = true;
 	fTopView->AttachTo(this);
 
 	CWindowInfo info;

@@ -112,6 +112,11 @@ TEST_F(WindowTest, ChildrenFollowTheirResizingModesWhenTheParentResizes)
 		                                      B_FRAME_EVENTS));
 		parent->AddChild(children.back());
 	}
+	// A view added to the window itself has no parent view; its children have it.
+	EXPECT_EQ(parent->Parent(), nullptr);
+	EXPECT_EQ(children[0]->Parent(), parent);
+	EXPECT_EQ(children[0]->Window(), fWindow);
+	EXPECT_EQ(fWindow->ChildAt(0), parent);
 	parent->ResizeBy(40, 20);
 	for (size_t i = 0; i < children.size(); i++) {
 		SCOPED_TRACE(i);
