@@ -107,4 +107,15 @@ TEST(SpectrumReduction, FramesWithoutChannelsOrBandsEmptyEveryColumn)
 		EXPECT_EQ(level, 0);
 }
 
+TEST(SpectrumReduction, FramesWithMoreChannelsThanASumOfInt32HoldsAverageExactly)
+{
+	// One column averages all 76 bands: past 110,811 full channels the band total no longer
+	// fits 32 bits.
+	constexpr int32 kChannels = 120000;
+	TestFrame frame(kChannels, 255);
+	uint8 levels[1] = {};
+	reduce_spectrum(frame.info, levels, 1);
+	EXPECT_EQ(levels[0], 255);
+}
+
 } // namespace
