@@ -185,3 +185,22 @@ TEST(MenuModelTest, RadioModeKeepsOneMarkAndFindsItems)
 	b->SetMarked(true);
 	EXPECT_TRUE(a->IsMarked()); // no radio mode: marks are independent
 }
+
+TEST_F(MenuTest, PressOnTheFieldAndReleaseOnAnItemPicksIt)
+{
+	post_mouse_down(fMessenger, BPoint(100, 20));
+	BMessenger menu = wait_for_window("<Pick one>");
+	ASSERT_TRUE(menu.IsValid());
+	// The release comes to the field's window, which took the press, at the item's place.
+	BRect menuFrame;
+	for (const window_record& record : list_windows()) {
+		if (record.window == menu)
+			menuFrame = record.frame;
+	}
+	BPoint item = menuFrame.LeftTop() + ItemPoint(2) - BPoint(200, 150);
+	post_mouse_up(fMessenger, item);
+	ASSERT_TRUE(wait_for_window_to_close(menu));
+	ASSERT_TRUE(eventually([&] { return fCollector->Count(kSizeSelected) == 1; }));
+	ASSERT_TRUE(sync_window(fMessenger));
+	EXPECT_EQ(FieldLabel(), "20x4");
+}

@@ -264,6 +264,19 @@ TEST_F(XvfbTest, MenuOpensUnderItsFieldAndAlertAnswersARealClick)
 		return field->IsFocus();
 	}));
 
+	// A click anywhere else closes the menu without a choice.
+	ASSERT_TRUE(click_screen(BPoint(300 + 100, 200 + 20)));
+	menuWindow = wait_for_window("<Pick one>");
+	ASSERT_TRUE(menuWindow.IsValid());
+	ASSERT_TRUE(eventually([&] { return screen_shows(menuWindow, menuFrame); }));
+	ASSERT_TRUE(click_screen(BPoint(300 + 150, 200 + 100)));
+	ASSERT_TRUE(wait_for_window_to_close(menuWindow));
+	{
+		CWindowLock lock(messenger);
+		EXPECT_STREQ(field->MenuLabel(), "40x2");
+		EXPECT_FALSE(field->IsMenuOpen());
+	}
+
 	BAlert* alert = new BAlert("Xvfb alert", "Click a button", "Left", "Right");
 	std::atomic<int32> answer{-2};
 	std::thread go([&] { answer = alert->Go(); });
