@@ -53,6 +53,7 @@ TEST_F(LineFaultTest, UnpluggedModuleNeitherCrashesNorSpinsAndAnotherDeviceWorks
 	}
 	const double cpuShare =
 	    double(process_cpu_time() - cpuStart) / double(system_time() - wallStart);
+	RecordProperty("cpu_percent_after_unplug", int(cpuShare * 100));
 	EXPECT_LT(cpuShare, 0.5) << "the process kept " << cpuShare * 100 << "% of a core busy";
 
 	const bigtime_t cleanupStart = system_time();
@@ -95,6 +96,7 @@ TEST_F(LineFaultTest, StalledModuleNeverHoldsRenderLongerThanTheWriteBound)
 	}
 	// The bound plus a generous allowance for a loaded machine; the player's frames kept
 	// coming all the time.
+	RecordProperty("longest_render_us", int(longest));
 	EXPECT_LT(longest, kSerialWriteBound + 200000);
 	EXPECT_GT(rendered, 2000000 / 16667 / 2);
 
