@@ -759,6 +759,18 @@ void BView::DrawString(const char* string, int32 length, BPoint where, escapemen
 	fPenLocation = BPoint(where.x + (float)advance, where.y);
 }
 
+bool BView::DrawCairo(const std::function<void(cairo_t* context)>& draw)
+{
+	CViewDrawing drawing(this);
+	if (!drawing)
+		return false;
+	cairo_t* cr = drawing.Context();
+	// Back from pixel centres to pixel edges.
+	cairo_translate(cr, -0.5, -0.5);
+	draw(cr);
+	return true;
+}
+
 // #pragma mark - updates
 
 void BView::Invalidate()

@@ -13,9 +13,11 @@
 #include <Message.h>
 #include <Rect.h>
 
+#include <functional>
 #include <vector>
 
 class BWindow;
+typedef struct _cairo cairo_t;
 
 // Resizing modes: how each edge follows the parent when the parent changes size. Four
 // nibbles, from the top: the top edge, the left edge, the bottom edge, the right edge; each
@@ -175,6 +177,12 @@ public:
 	void DrawString(const char* string, BPoint where, escapement_delta* delta = NULL);
 	void DrawString(const char* string, escapement_delta* delta = NULL);
 	void DrawString(const char* string, int32 length, BPoint where, escapement_delta* delta = NULL);
+	// For drawing code written for Cairo: calls draw with the window's context set up for this
+	// view, clipped as the calls above are. Unlike them it counts in pixel edges: (0, 0) is the
+	// left-top corner of the view's first pixel, so a view of Bounds() w by h covers (0, 0) to
+	// (w + 1, h + 1). The context's state is restored afterwards. False, without calling draw,
+	// where the calls above draw nothing.
+	bool DrawCairo(const std::function<void(cairo_t* context)>& draw);
 
 	// Asks for Draw: the whole bounds, or a part of them, in the window's next update.
 	void Invalidate();

@@ -3,8 +3,10 @@
 #include <View.h>
 #include <Window.h>
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -197,4 +199,54 @@ TEST(DrawingTest, LowPatternDrawsInTheLowColour)
 			EXPECT_TRUE(pixel_is(image, x, y, high ? kBlack : rgb_color{255, 0, 0, 255}));
 		}
 	}
+}
+
+// A small view inside the canvas that draws with Cairo, reaching past its own edges.
+class CCairoView : public BView
+{
+public:
+	CCairoView() : BView(BRect(100, 50, 109, 59), "cairo", B_FOLLOW_NONE, B_WILL_DRAW) {}
+	void Draw(BRect) override
+	{
+		fDrew = DrawCairo([](cairo_t* cr) {
+			cairo_set_source_rgb(cr, 1, 0, 0);
+			cairo_rectangle(cr, -20, -20, 50, 50);
+			cairo_fill(cr);
+			cairo_set_source_rgb(cr, 0, 0, 1);
+			cairo_rectangle(cr, 2, 3, 1, 1);
+			cairo_fill(cr);
+		});
+	}
+	std::atomic<bool> fDrew = false;
+};
+
+TEST(DrawingTest, CairoDrawingCountsInPixelEdgesAndStaysInsideTheView)
+{
+	BWindow* window =
+	    new BWindow(BRect(0, 0, 199, 99), "Canvas", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+	BMessenger messenger(window);
+	CCanvas* canvas = new CCanvas([](BView*) {});
+	CCairoView* cairoView = new CCairoView;
+	canvas->AddChild(cairoView);
+	window->AddChild(canvas);
+	window->Show();
+	window_image image;
+	ASSERT_TRUE(sync_window(messenger));
+	ASSERT_TRUE(get_window_image(messenger, &image));
+	EXPECT_TRUE(cairoView->fDrew);
+	quit_looper(window);
+	EXPECT_TRUE(wait_for_window_to_close(messenger));
+
+	const rgb_color red = {255, 0, 0, 255};
+	EXPECT_TRUE(pixel_is(image, 100, 50, red));
+	EXPECT_TRUE(pixel_is(image, 109, 59, red));
+	EXPECT_TRUE(pixel_is(image, 102, 53, {0, 0, 255, 255})); // one unit is exactly one pixel
+	EXPECT_TRUE(pixel_is(image, 103, 53, red));
+	EXPECT_TRUE(pixel_is(image, 102, 54, red));
+	EXPECT_TRUE(pixel_is(image, 99, 55, kWhite));
+	EXPECT_TRUE(pixel_is(image, 110, 55, kWhite));
+	EXPECT_TRUE(pixel_is(image, 105, 60, kWhite));
+
+	BView detached(BRect(0, 0, 9, 9), "detached", B_FOLLOW_NONE, B_WILL_DRAW);
+	EXPECT_FALSE(detached.DrawCairo([](cairo_t*) { ADD_FAILURE() << "drew outside a window"; }));
 }
