@@ -1,0 +1,165 @@
+// The module's window view, off screen: the pixels of a known screen, and redraws only when
+// the picture changes.
+
+#include "WindowTestSupport.h"
+
+#include <ModulePicture.h>
+#include <ModuleView.h>
+
+#include <Window.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// Checkered rows of a custom character: no font glyph looks like it.
+const CModuleScreen::Glyph kChecker = {0x15, 0x0A, 0x15, 0x0A, 0x15, 0x0A, 0x15, 0x0A};
+const CModuleScreen::Glyph kLetterA = {0x0E, 0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x00};
+const CModuleScreen::Glyph kEmpty = {};
+
+// 'A', the custom character 0 and a blank at the start of the top row of a 20x2 module.
+CModuleScreen known_screen()
+{
+	CModuleScreen screen(20, 2);
+	screen.DefineGlyph(0, kChecker);
+	screen.Put('A');
+	screen.Put(0);
+	screen.Put(' ');
+	return screen;
+}
+
+::testing::AssertionResult colour_is(const window_image& image, const picture_rect& rect,
+                                     const picture_colour& expected)
+{
+	const int32 x = int32(rect.x + rect.width / 2);
+	const int32 y = int32(rect.y + rect.height / 2);
+	const rgb_color found = image.PixelAt(x, y);
+	auto near = [](uint8 value, double wanted) { return std::abs(value - wanted * 255) <= 1.5; };
+	if (near(found.red, expected.red) && near(found.green, expected.green) &&
+	    near(found.blue, expected.blue))
+		return ::testing::AssertionSuccess();
+	return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(found.red)
+	                                     << "," << int(found.green) << "," << int(found.blue);
+}
+
+// An off-screen window whose only view is the module's picture, filling it.
+class ModuleViewTest : public ::testing::Test
+{
+protected:
+	void Open(const CModuleScreen& screen, BRect frame = BRect(0, 0, 399, 119))
+	{
+		fWindow = new BWindow(frame, "Module view", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+		fMessenger = BMessenger(fWindow);
+		fView = new CModuleView(fWindow->Bounds(), "module", B_FOLLOW_ALL, screen);
+		fWindow->AddChild(fView);
+		fWindow->Show();
+	}
+	void TearDown() override
+	{
+		if (fWindow != NULL) {
+			quit_looper(fWindow);
+			EXPECT_TRUE(wait_for_window_to_close(fMessenger));
+		}
+	}
+	window_image Image()
+	{
+		window_image image;
+		EXPECT_TRUE(sync_window(fMessenger));
+		EXPECT_TRUE(get_window_image(fMessenger, &image));
+		return image;
+	}
+	void ExpectCell(const window_image& image, const CModuleGeometry& geometry, int32 column,
+	                const CModuleScreen::Glyph& dots, const module_colours& colours)
+	{
+		for (int32 y = 0; y < CModuleScreen::kDotRows; y++) {
+			for (int32 x = 0; x < CModuleScreen::kDotColumns; x++) {
+				const bool lit = (dots[y] >> (CModuleScreen::kDotColumns - 1 - x)) & 1;
+				EXPECT_TRUE(colour_is(image, geometry.Dot(column, 0, x, y),
+				                      lit ? colours.lit : colours.unlit))
+				    << "cell " << column << ", dot " << x << "," << y << (lit ? " lit" : " unlit");
+			}
+		}
+	}
+
+	BWindow* fWindow = NULL;
+	BMessenger fMessenger;
+	CModuleView* fView = NULL;
+};
+
+} // namespace
+
+TEST_F(ModuleViewTest, ShowsEveryDotOfACharacterACustomGlyphAndAnEmptyCell)
+{
+	const CModuleScreen screen = known_screen();
+	Open(screen);
+	const window_image image = Image();
+	const CModuleGeometry geometry(20, 2, image.width, image.height);
+	const module_colours colours = colours_for(screen);
+	ExpectCell(image, geometry, 0, kLetterA, colours);
+	ExpectCell(image, geometry, 1, kChecker, colours);
+	ExpectCell(image, geometry, 2, kEmpty, colours);
+	EXPECT_TRUE(colour_is(image, {0, 0, 2, 2}, colours.bezel));
+	// Between two cells lies bare glass.
+	const picture_rect cell = geometry.Cell(0, 0);
+	EXPECT_TRUE(colour_is(image, {cell.x + cell.width, cell.y, geometry.Pitch(), cell.height},
+	                      colours.glass));
+}
+
+TEST_F(ModuleViewTest, BacklightOffShowsTheDarkGlass)
+{
+	CModuleScreen screen = known_screen();
+	const module_colours lit = colours_for(screen);
+	screen.SetBacklight(false, 0);
+	Open(screen);
+	const window_image image = Image();
+	const CModuleGeometry geometry(20, 2, image.width, image.height);
+	const module_colours dark = colours_for(screen);
+	EXPECT_LT(dark.glass.green, lit.glass.green / 2);
+	ExpectCell(image, geometry, 0, kLetterA, dark);
+	const picture_rect glass = geometry.Glass();
+	EXPECT_TRUE(colour_is(image, {glass.x, glass.y, 2, 2}, dark.glass));
+}
+
+TEST_F(ModuleViewTest, PictureFollowsTheViewsSize)
+{
+	const CModuleScreen screen = known_screen();
+	Open(screen, BRect(0, 0, 199, 59));
+	fWindow->Lock();
+	fWindow->ResizeTo(599, 179);
+	fWindow->Unlock();
+	const window_image image = Image();
+	ASSERT_EQ(image.width, 600);
+	const CModuleGeometry geometry(20, 2, 600, 180);
+	EXPECT_GT(geometry.Pitch(), 2.5 * CModuleGeometry(20, 2, 200, 60).Pitch());
+	ExpectCell(image, geometry, 0, kLetterA, colours_for(screen));
+	ExpectCell(image, geometry, 1, kChecker, colours_for(screen));
+}
+
+TEST(ModuleViewChanges, RedrawsOnlyWhenWhatThePictureShowsChanges)
+{
+	struct Case
+	{
+		const char* change;
+		void (*apply)(CModuleScreen&);
+		bool redraws;
+	} cases[] = {
+	    {"nothing", [](CModuleScreen&) {}, false},
+	    {"the hidden cursor moves", [](CModuleScreen& s) { s.MoveCursor(5, 1); }, false},
+	    {"a glyph no cell shows", [](CModuleScreen& s) { s.DefineGlyph(3, kChecker); }, false},
+	    {"a character", [](CModuleScreen& s) { s.Put('B'); }, true},
+	    {"the shown glyph", [](CModuleScreen& s) { s.DefineGlyph(0, kLetterA); }, true},
+	    {"the backlight", [](CModuleScreen& s) { s.SetBacklight(false, 0); }, true},
+	    {"the brightness", [](CModuleScreen& s) { s.SetBrightness(100); }, true},
+	    {"a visible cursor", [](CModuleScreen& s) { s.SetBlockCursor(true); }, true},
+	};
+	for (const Case& c : cases) {
+		CModuleView view(BRect(0, 0, 99, 29), "module", B_FOLLOW_NONE, known_screen());
+		CModuleScreen changed = known_screen();
+		c.apply(changed);
+		EXPECT_EQ(view.SetScreen(changed), c.redraws) << c.change;
+		EXPECT_FALSE(view.SetScreen(changed)) << c.change << ", given again";
+	}
+}
