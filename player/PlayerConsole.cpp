@@ -123,33 +123,11 @@ void CPlayerConsole::Run()
 			char keys[16];
 			const ssize_t count = read(STDIN_FILENO, keys, sizeof(keys));
 			for (ssize_t i = 0; i < count; i++)
-				HandleKey(keys[i]);
+				handle_player_key(fControls, keys[i]);
 			if (count == 0)
 				fInteractive = false; // the terminal went away
 		} else if (watched[2].revents & (POLLHUP | POLLERR))
 			fInteractive = false;
-	}
-}
-
-void CPlayerConsole::HandleKey(char key)
-{
-	switch (key) {
-	case ' ':
-		fControls.TogglePause();
-		break;
-	case 'n':
-		fControls.Next();
-		break;
-	case 'p':
-		if (fControls.CanShowPrefs())
-			fControls.ShowPrefs();
-		break;
-	case 'a':
-		fControls.ShowAbout();
-		break;
-	case 'q':
-		fControls.Quit();
-		break;
 	}
 }
 

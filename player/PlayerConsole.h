@@ -31,7 +31,6 @@ public:
 private:
 	void Run();
 	void Draw();
-	void HandleKey(char key);
 
 	IPlayerControls& fControls;
 	const CPlayerState& fState;

@@ -14,3 +14,7 @@ public:
 	virtual void ShowPrefs() = 0;
 	virtual void ShowAbout() = 0;
 };
+
+// Carries out the player key `key` (space pause, n next, p preferences, a about, q quit), as the
+// terminal and the window both take them; false when it is none of them.
+bool handle_player_key(IPlayerControls& controls, char key);
