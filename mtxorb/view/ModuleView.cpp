@@ -2,6 +2,11 @@
 
 #include <ModulePicture.h>
 
+#include <InterfaceDefs.h>
+
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Everything the picture depends on: the size, the backlight and every dot shown. The cursor's
@@ -26,8 +31,7 @@ CModuleView::CModuleView(BRect frame, const char* name, uint32 resizingMode,
     : BView(frame, name, resizingMode, B_WILL_DRAW | B_FRAME_EVENTS | B_FULL_UPDATE_ON_RESIZE),
       fScreen(screen), fShown(shown_content(screen))
 {
-	// The picture covers every pixel: erasing first would only flicker.
-	SetViewColor(B_TRANSPARENT_COLOR);
+	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 }
 
 bool CModuleView::SetScreen(const CModuleScreen& screen)
@@ -41,11 +45,28 @@ bool CModuleView::SetScreen(const CModuleScreen& screen)
 	return true;
 }
 
-void CModuleView::Draw(BRect)
+BRect CModuleView::PictureFrame() const
 {
 	const BRect bounds = Bounds();
-	DrawCairo([this, &bounds](cairo_t* cairo) {
-		draw_module(cairo, fScreen, bounds.Width() + 1, bounds.Height() + 1);
+	const CModuleGeometry geometry(fScreen.Columns(), fScreen.Rows(), bounds.Width() + 1,
+	                               bounds.Height() + 1);
+	int32 width, height;
+	CModuleGeometry::SizeFor(fScreen.Columns(), fScreen.Rows(), geometry.Pitch(), width, height);
+	width = std::min(width, bounds.IntegerWidth() + 1);
+	height = std::min(height, bounds.IntegerHeight() + 1);
+	const float left = std::floor((bounds.Width() + 1 - width) / 2);
+	const float top = std::floor((bounds.Height() + 1 - height) / 2);
+	return BRect(left, top, left + width - 1, top + height - 1);
+}
+
+void CModuleView::Draw(BRect)
+{
+	const BRect picture = PictureFrame();
+	if (!picture.IsValid())
+		return;
+	DrawCairo([this, &picture](cairo_t* cairo) {
+		cairo_translate(cairo, picture.left, picture.top);
+		draw_module(cairo, fScreen, picture.Width() + 1, picture.Height() + 1);
 	});
 }
 

@@ -7,8 +7,9 @@
 #include <vector>
 
 // A window view of a module: the picture the PNG writer makes (bezel, backlight, every cell's
-// dots), scaled to the view's size. It shows the screen it was last given, and asks for a
-// redraw only when what the picture shows has changed.
+// dots), as large as the view allows with its shape kept, in the middle of the view on the
+// view's colour. It shows the screen it was last given, and asks for a redraw only when what
+// the picture shows has changed.
 class CModuleView : public BView
 {
 public:
@@ -20,6 +21,8 @@ public:
 	// Takes the screen to show; true when the picture changes, and so will be redrawn.
 	bool SetScreen(const CModuleScreen& screen);
 	const CModuleScreen& Screen() const { return fScreen; }
+	// Where the module's picture lies in the view, edges inclusive.
+	BRect PictureFrame() const;
 
 	void Draw(BRect updateRect) override;
 	void FrameResized(float newWidth, float newHeight) override;

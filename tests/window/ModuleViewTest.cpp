@@ -71,21 +71,39 @@ protected:
 		EXPECT_TRUE(get_window_image(fMessenger, &image));
 		return image;
 	}
+	BRect PictureFrame()
+	{
+		CWindowLock lock(fMessenger);
+		return fView->PictureFrame();
+	}
+	// Where the cells and dots lie in the window's image.
+	CModuleGeometry Geometry()
+	{
+		const BRect picture = PictureFrame();
+		fOrigin = picture.LeftTop();
+		return CModuleGeometry(20, 2, picture.Width() + 1, picture.Height() + 1);
+	}
 	void ExpectCell(const window_image& image, const CModuleGeometry& geometry, int32 column,
 	                const CModuleScreen::Glyph& dots, const module_colours& colours)
 	{
 		for (int32 y = 0; y < CModuleScreen::kDotRows; y++) {
 			for (int32 x = 0; x < CModuleScreen::kDotColumns; x++) {
 				const bool lit = (dots[y] >> (CModuleScreen::kDotColumns - 1 - x)) & 1;
-				EXPECT_TRUE(colour_is(image, geometry.Dot(column, 0, x, y),
+				EXPECT_TRUE(colour_is(image, Shifted(geometry.Dot(column, 0, x, y)),
 				                      lit ? colours.lit : colours.unlit))
 				    << "cell " << column << ", dot " << x << "," << y << (lit ? " lit" : " unlit");
 			}
 		}
 	}
 
+	picture_rect Shifted(picture_rect rect) const
+	{
+		return {rect.x + fOrigin.x, rect.y + fOrigin.y, rect.width, rect.height};
+	}
+
 	BWindow* fWindow = NULL;
 	BMessenger fMessenger;
+	BPoint fOrigin;
 	CModuleView* fView = NULL;
 };
 
@@ -96,15 +114,18 @@ TEST_F(ModuleViewTest, ShowsEveryDotOfACharacterACustomGlyphAndAnEmptyCell)
 	const CModuleScreen screen = known_screen();
 	Open(screen);
 	const window_image image = Image();
-	const CModuleGeometry geometry(20, 2, image.width, image.height);
+	const CModuleGeometry geometry = Geometry();
 	const module_colours colours = colours_for(screen);
 	ExpectCell(image, geometry, 0, kLetterA, colours);
 	ExpectCell(image, geometry, 1, kChecker, colours);
 	ExpectCell(image, geometry, 2, kEmpty, colours);
-	EXPECT_TRUE(colour_is(image, {0, 0, 2, 2}, colours.bezel));
+	const BRect picture = PictureFrame();
+	EXPECT_TRUE(colour_is(image, {picture.left, picture.top, 2, 2}, colours.bezel));
+	EXPECT_TRUE(colour_is(image, {picture.right - 1, picture.bottom - 1, 2, 2}, colours.bezel));
 	// Between two cells lies bare glass.
 	const picture_rect cell = geometry.Cell(0, 0);
-	EXPECT_TRUE(colour_is(image, {cell.x + cell.width, cell.y, geometry.Pitch(), cell.height},
+	EXPECT_TRUE(colour_is(image,
+	                      Shifted({cell.x + cell.width, cell.y, geometry.Pitch(), cell.height}),
 	                      colours.glass));
 }
 
@@ -115,12 +136,12 @@ TEST_F(ModuleViewTest, BacklightOffShowsTheDarkGlass)
 	screen.SetBacklight(false, 0);
 	Open(screen);
 	const window_image image = Image();
-	const CModuleGeometry geometry(20, 2, image.width, image.height);
+	const CModuleGeometry geometry = Geometry();
 	const module_colours dark = colours_for(screen);
 	EXPECT_LT(dark.glass.green, lit.glass.green / 2);
 	ExpectCell(image, geometry, 0, kLetterA, dark);
 	const picture_rect glass = geometry.Glass();
-	EXPECT_TRUE(colour_is(image, {glass.x, glass.y, 2, 2}, dark.glass));
+	EXPECT_TRUE(colour_is(image, Shifted({glass.x, glass.y, 2, 2}), dark.glass));
 }
 
 TEST_F(ModuleViewTest, PictureFollowsTheViewsSize)
@@ -132,10 +153,16 @@ TEST_F(ModuleViewTest, PictureFollowsTheViewsSize)
 	fWindow->Unlock();
 	const window_image image = Image();
 	ASSERT_EQ(image.width, 600);
-	const CModuleGeometry geometry(20, 2, 600, 180);
+	const CModuleGeometry geometry = Geometry();
 	EXPECT_GT(geometry.Pitch(), 2.5 * CModuleGeometry(20, 2, 200, 60).Pitch());
 	ExpectCell(image, geometry, 0, kLetterA, colours_for(screen));
 	ExpectCell(image, geometry, 1, kChecker, colours_for(screen));
+	// The module keeps its shape: a wider view than the module leaves panel above and below.
+	const BRect picture = PictureFrame();
+	EXPECT_EQ(picture.IntegerWidth(), 599);
+	EXPECT_NEAR((picture.Width() + 1) / (picture.Height() + 1), 129.0 / 28.0, 0.05);
+	EXPECT_NEAR(picture.top, 179 - picture.bottom, 1);
+	EXPECT_TRUE(pixel_is(image, 300, int32(picture.top) - 1, ui_color(B_PANEL_BACKGROUND_COLOR)));
 }
 
 TEST(ModuleViewChanges, RedrawsOnlyWhenWhatThePictureShowsChanges)
