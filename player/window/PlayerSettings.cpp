@@ -1,0 +1,64 @@
+#include "PlayerSettings.h"
+
+#include <Directory.h>
+#include <File.h>
+#include <FindDirectory.h>
+#include <Message.h>
+#include <Path.h>
+
+namespace {
+
+const char* const kFolderName = "glowbar";
+const char* const kFileName = "player.settings";
+const char* const kWindowFrame = "window frame";
+
+} // namespace
+
+status_t CPlayerSettings::GetPath(BPath* path, bool create)
+{
+	status_t status = find_directory(B_USER_SETTINGS_DIRECTORY, path, create, NULL);
+	if (status == B_OK)
+		status = path->Append(kFolderName, false);
+	if (status == B_OK)
+		status = path->Append(kFileName, false);
+	return status;
+}
+
+status_t CPlayerSettings::Read()
+{
+	BPath path;
+	status_t status = GetPath(&path);
+	if (status != B_OK)
+		return status;
+	BFile file(path.Path(), B_READ_ONLY);
+	BMessage message;
+	status = file.InitCheck();
+	if (status == B_OK)
+		status = message.Unflatten(&file);
+	BRect frame;
+	if (status == B_OK)
+		status = message.FindRect(kWindowFrame, &frame);
+	if (status == B_OK)
+		fWindowFrame = frame;
+	return status;
+}
+
+status_t CPlayerSettings::Write() const
+{
+	BPath path;
+	status_t status = GetPath(&path, true);
+	if (status != B_OK)
+		return status;
+	BPath folder;
+	path.GetParent(&folder);
+	BDirectory().CreateDirectory(folder.Path(), NULL);
+
+	BMessage message(0);
+	if (fWindowFrame.IsValid())
+		message.AddRect(kWindowFrame, fWindowFrame);
+	BFile file(path.Path(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+	status = file.InitCheck();
+	if (status == B_OK)
+		status = message.Flatten(&file);
+	return status;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <Rect.h>
+#include <SupportDefs.h>
+
+class BPath;
+
+// The player's own settings, kept apart from the add-on's: where its window was and how large,
+// as a flattened message in the user's settings folder (glowbar/player.settings).
+class CPlayerSettings
+{
+public:
+	// Fills in what the file holds; fields it lacks, and a missing or damaged file, leave the
+	// settings as they were and say so in the result.
+	status_t Read();
+	// Creates the folder when needed and replaces the file.
+	status_t Write() const;
+	// create: makes the user's settings folder when it is missing.
+	static status_t GetPath(BPath* path, bool create = false);
+
+	BRect fWindowFrame; // screen coordinates; invalid when never saved
+};
