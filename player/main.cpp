@@ -8,6 +8,7 @@
 #include "PlayerController.h"
 #include "PlayerOptions.h"
 #include "PlayerState.h"
+#include "PlayerWindow.h"
 #include "SoundFileSource.h"
 #include "VisualizationAddOn.h"
 
@@ -194,11 +195,20 @@ int run_player(const player_options& options)
 		return 1;
 	}
 
+	// With a display the player shows its window as well; closing it quits the player.
+	BMessenger window;
+	if (glowbar_interface::current_display_mode() == glowbar_interface::display_mode::sdl) {
+		CPlayerWindow* opened = new CPlayerWindow(controller, state, emulator.get());
+		window = BMessenger(opened);
+		opened->Show();
+	}
+
 	player.Start([] { be_app->PostMessage(B_QUIT_REQUESTED); });
 	app.Run();
 
 	player.Quit();
 	player.Wait();
+	CPlayerWindow::Close(window);
 	console.Stop();
 	controller.WaitForDialogs();
 
