@@ -2,6 +2,7 @@
 // xdotool clicking and typing like a user, and the X server's own pixels read back.
 
 #include "WindowTestSupport.h"
+#include "XvfbDisplay.h"
 
 #include <Alert.h>
 #include <Button.h>
@@ -11,112 +12,23 @@
 #include <PopUpMenu.h>
 #include <Window.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-const char* kXvfb = "/usr/bin/Xvfb";
-const char* kXdotool = "/usr/bin/xdotool";
-pid_t sXvfb = -1;
 std::string sDisplay;
 
-void stop_xvfb()
-{
-	if (sXvfb > 0) {
-		kill(sXvfb, SIGTERM);
-		waitpid(sXvfb, NULL, 0);
-		sXvfb = -1;
-	}
-}
-
-// Starts Xvfb on a free display it picks itself and reports on a pipe once it accepts
-// clients. Empty when it does not come up within the deadline.
-std::string start_xvfb()
-{
-	int ready[2];
-	if (pipe(ready) != 0)
-		return "";
-	std::string fd = std::to_string(ready[1]);
-	std::vector<const char*> argv = {kXvfb,     "-displayfd", fd.c_str(),    "-nolisten", "tcp",
-	                                 "-screen", "0",          "1024x768x24", NULL};
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addclose(&actions, ready[0]);
-	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-	int spawned = posix_spawn(&sXvfb, kXvfb, &actions, NULL, (char**)argv.data(), environ);
-	posix_spawn_file_actions_destroy(&actions);
-	close(ready[1]);
-	if (spawned != 0) {
-		close(ready[0]);
-		sXvfb = -1;
-		return "";
-	}
-	std::string number;
-	bigtime_t deadline = system_time() + 20000000;
-	while (system_time() < deadline) {
-		pollfd waiting = {ready[0], POLLIN, 0};
-		if (poll(&waiting, 1, 100) <= 0)
-			continue;
-		char c;
-		if (read(ready[0], &c, 1) != 1 || c == '\n')
-			break;
-		number += c;
-	}
-	close(ready[0]);
-	return number.empty() ? "" : ":" + number;
-}
-
-bool run_xdotool(std::vector<std::string> arguments)
-{
-	std::vector<char*> argv = {(char*)kXdotool};
-	for (std::string& argument : arguments)
-		argv.push_back(argument.data());
-	argv.push_back(NULL);
-	pid_t child;
-	if (posix_spawn(&child, kXdotool, NULL, NULL, argv.data(), environ) != 0)
-		return false;
-	int status;
-	return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The X server's pixels of a screen rect, as 0xRRGGBB.
 std::vector<uint32> screenshot(BRect rect)
 {
-	std::vector<uint32> pixels;
-	Display* display = XOpenDisplay(sDisplay.c_str());
-	if (display == NULL)
-		return pixels;
-	int width = rect.IntegerWidth() + 1;
-	int height = rect.IntegerHeight() + 1;
-	XImage* image = XGetImage(display, DefaultRootWindow(display), (int)rect.left, (int)rect.top,
-	                          width, height, AllPlanes, ZPixmap);
-	if (image != NULL) {
-		for (int y = 0; y < height; y++)
-			for (int x = 0; x < width; x++)
-				pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
-		XDestroyImage(image);
-	}
-	XCloseDisplay(display);
-	return pixels;
+	return grab_screen(sDisplay, rect);
 }
 
 bool screen_shows(const BMessenger& window, BRect frame)
@@ -141,21 +53,20 @@ class XvfbTest : public ::testing::Test
 protected:
 	static void SetUpTestSuite()
 	{
-		if (access(kXvfb, X_OK) != 0 || access(kXdotool, X_OK) != 0)
+		if (!xvfb_installed())
 			return;
+		// Before the display thread starts, so that at exit the thread stops first and the
+		// server goes last.
 		sDisplay = start_xvfb();
 		if (sDisplay.empty())
 			return;
-		// Registered before the display thread starts, so that at exit the thread stops
-		// first and the server goes last.
-		std::atexit(stop_xvfb);
 		setenv("DISPLAY", sDisplay.c_str(), 1);
 		unsetenv("WAYLAND_DISPLAY");
 		setenv("GLOWBAR_DISPLAY", "sdl", 1);
 	}
 	void SetUp() override
 	{
-		if (access(kXvfb, X_OK) != 0 || access(kXdotool, X_OK) != 0)
+		if (!xvfb_installed())
 			GTEST_SKIP() << "Xvfb and xdotool are not installed (./glowbar deps installs them)";
 		ASSERT_FALSE(sDisplay.empty()) << "Xvfb did not start";
 	}

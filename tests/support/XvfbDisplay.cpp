@@ -1,0 +1,182 @@
+#include "XvfbDisplay.h"
+
+#include <OS.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+const char* const kXvfb = "/usr/bin/Xvfb";
+const char* const kXdotool = "/usr/bin/xdotool";
+pid_t sXvfb = -1;
+
+void stop_xvfb()
+{
+	if (sXvfb > 0) {
+		kill(sXvfb, SIGTERM);
+		waitpid(sXvfb, NULL, 0);
+		sXvfb = -1;
+	}
+}
+
+using display_ptr = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
+
+display_ptr open_display(const std::string& name)
+{
+	return display_ptr(XOpenDisplay(name.c_str()), XCloseDisplay);
+}
+
+} // namespace
+
+bool xvfb_installed()
+{
+	return access(kXvfb, X_OK) == 0 && access(kXdotool, X_OK) == 0;
+}
+
+std::string start_xvfb()
+{
+	int ready[2];
+	if (pipe(ready) != 0)
+		return "";
+	std::string fd = std::to_string(ready[1]);
+	std::vector<const char*> argv = {kXvfb,     "-displayfd", fd.c_str(),    "-nolisten", "tcp",
+	                                 "-screen", "0",          "1024x768x24", NULL};
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addclose(&actions, ready[0]);
+	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+	int spawned = posix_spawn(&sXvfb, kXvfb, &actions, NULL, (char**)argv.data(), environ);
+	posix_spawn_file_actions_destroy(&actions);
+	close(ready[1]);
+	if (spawned != 0) {
+		close(ready[0]);
+		sXvfb = -1;
+		return "";
+	}
+	std::atexit(stop_xvfb);
+	// Xvfb writes the display number it took once it accepts clients.
+	std::string number;
+	bigtime_t deadline = system_time() + 20000000;
+	while (system_time() < deadline) {
+		pollfd waiting = {ready[0], POLLIN, 0};
+		if (poll(&waiting, 1, 100) <= 0)
+			continue;
+		char c;
+		if (read(ready[0], &c, 1) != 1 || c == '\n')
+			break;
+		number += c;
+	}
+	close(ready[0]);
+	return number.empty() ? "" : ":" + number;
+}
+
+bool run_xdotool(const std::vector<std::string>& arguments)
+{
+	std::vector<std::string> copies(arguments);
+	std::vector<char*> argv = {(char*)kXdotool};
+	for (std::string& argument : copies)
+		argv.push_back(argument.data());
+	argv.push_back(NULL);
+	pid_t child;
+	if (posix_spawn(&child, kXdotool, NULL, NULL, argv.data(), environ) != 0)
+		return false;
+	int status;
+	return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool find_x_window(const std::string& displayName, const std::string& title, BRect* frame)
+{
+	display_ptr display = open_display(displayName);
+	if (display == nullptr)
+		return false;
+	Window root = DefaultRootWindow(display.get());
+	Window rootReturn, parent;
+	Window* children = NULL;
+	unsigned int count = 0;
+	if (XQueryTree(display.get(), root, &rootReturn, &parent, &children, &count) == 0)
+		return false;
+	bool found = false;
+	for (unsigned int i = 0; i < count && !found; i++) {
+		char* name = NULL;
+		XWindowAttributes attributes;
+		if (XFetchName(display.get(), children[i], &name) == 0 || name == NULL)
+			continue;
+		const bool named = title == name;
+		XFree(name);
+		if (!named || XGetWindowAttributes(display.get(), children[i], &attributes) == 0 ||
+		    attributes.map_state != IsViewable)
+			continue;
+		int x, y;
+		Window child;
+		XTranslateCoordinates(display.get(), children[i], root, 0, 0, &x, &y, &child);
+		*frame = BRect(x, y, x + attributes.width - 1, y + attributes.height - 1);
+		found = true;
+	}
+	if (children != NULL)
+		XFree(children);
+	return found;
+}
+
+bool wait_for_x_window(const std::string& display, const std::string& title, BRect* frame,
+                       bigtime_t timeout)
+{
+	const bigtime_t deadline = system_time() + timeout;
+	while (!find_x_window(display, title, frame)) {
+		if (system_time() > deadline)
+			return false;
+		snooze(20000);
+	}
+	return true;
+}
+
+std::vector<uint32> grab_screen(const std::string& displayName, BRect rect)
+{
+	std::vector<uint32> pixels;
+	display_ptr display = open_display(displayName);
+	if (display == nullptr)
+		return pixels;
+	int width = rect.IntegerWidth() + 1;
+	int height = rect.IntegerHeight() + 1;
+	XImage* image = XGetImage(display.get(), DefaultRootWindow(display.get()), (int)rect.left,
+	                          (int)rect.top, width, height, AllPlanes, ZPixmap);
+	if (image != NULL) {
+		for (int y = 0; y < height; y++)
+			for (int x = 0; x < width; x++)
+				pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
+		XDestroyImage(image);
+	}
+	return pixels;
+}
+
+status_t write_screen_png(const std::vector<uint32>& pixels, int32 width, int32 height,
+                          const std::string& path)
+{
+	if (width < 1 || height < 1 || pixels.size() != size_t(width) * size_t(height))
+		return B_BAD_VALUE;
+	std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+	    cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), cairo_surface_destroy);
+	cairo_surface_flush(surface.get());
+	unsigned char* data = cairo_image_surface_get_data(surface.get());
+	const int stride = cairo_image_surface_get_stride(surface.get());
+	for (int32 y = 0; y < height; y++)
+		memcpy(data + y * stride, pixels.data() + size_t(y) * width, size_t(width) * 4);
+	cairo_surface_mark_dirty(surface.get());
+	return cairo_surface_write_to_png(surface.get(), path.c_str()) == CAIRO_STATUS_SUCCESS
+	           ? B_OK
+	           : B_IO_ERROR;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// A private X server for the tests and tools that need a real display: Xvfb on a free display
+// number it picks itself, xdotool to act like a user, and the server's own pixels read back.
+
+#include <Rect.h>
+#include <SupportDefs.h>
+
+#include <string>
+#include <vector>
+
+bool xvfb_installed(); // Xvfb and xdotool both
+
+// Starts this process's server and returns its display name (":N"), empty when it did not come
+// up. It stops at exit, after whatever was registered with atexit later: a display thread
+// started afterwards ends first.
+std::string start_xvfb();
+
+// Runs xdotool with the arguments on the display of DISPLAY; true when it succeeded.
+bool run_xdotool(const std::vector<std::string>& arguments);
+
+// The frame (screen coordinates, edges inclusive) of the first shown top-level window with that
+// title; false when there is none.
+bool find_x_window(const std::string& display, const std::string& title, BRect* frame);
+// Polls until such a window is shown, for at most timeout microseconds.
+bool wait_for_x_window(const std::string& display, const std::string& title, BRect* frame,
+                       bigtime_t timeout = 20000000);
+
+// What the server shows of a screen rect, 0xRRGGBB, row after row; empty on failure.
+std::vector<uint32> grab_screen(const std::string& display, BRect rect);
+// Writes pixels as grab_screen gives them to a PNG file.
+status_t write_screen_png(const std::vector<uint32>& pixels, int32 width, int32 height,
+                          const std::string& path);
