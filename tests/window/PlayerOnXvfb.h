@@ -1,0 +1,63 @@
+#pragma once
+
+// glowbar-player run with its window on a private X server, for the display test and the
+// README's screenshot: the emulated 20x2 LCD, the built add-on (or another one), the demo track,
+// no sound, and the user's folders all under one temporary root.
+
+#include "PlayerProcess.h"
+#include "TemporaryFolder.h"
+
+#include <GlowbarSettings.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+const char* const kPlayerWindowTitle = "Glowbar Player";
+
+class CPlayerOnXvfb
+{
+public:
+	// Settings go in the process's own XDG_CONFIG_HOME too, so that this process writes them
+	// where the player reads them.
+	explicit CPlayerOnXvfb(const std::string& display)
+	    : fDisplay(display), fConfig("XDG_CONFIG_HOME", fRoot / "config")
+	{
+		std::filesystem::create_directory(fRoot / "config");
+		mkdir((fRoot / "runtime").c_str(), 0700);
+	}
+
+	// The add-on's settings: the 20x2 module on the published port, the title on the top row
+	// or not.
+	bool WriteAddOnSettings(bool title)
+	{
+		CGlowbarSettings settings;
+		settings.fDisplayWidth = 20;
+		settings.fDisplayHeight = 2;
+		settings.fDisplaySongInfo = title;
+		settings.fSerialDevice = "serial1";
+		return settings.Write() == B_OK;
+	}
+
+	CPlayerProcess::Setup Run(const std::string& binDir, std::vector<std::string> arguments)
+	{
+		std::vector<std::string> all = {binDir + "/glowbar-player", "--emulate-lcd=20x2", "--mute"};
+		all.insert(all.end(), arguments.begin(), arguments.end());
+		return {all,
+		        {{"XDG_CONFIG_HOME", fRoot / "config"},
+		         {"XDG_RUNTIME_DIR", fRoot / "runtime"},
+		         {"GLOWBAR_RECORDER_LOG", CallLog()},
+		         {"GLOWBAR_DISPLAY", "sdl"},
+		         {"DISPLAY", fDisplay},
+		         {"WAYLAND_DISPLAY", ""}},
+		        false};
+	}
+
+	std::string CallLog() const { return fRoot / "calls"; }
+
+private:
+	std::string fDisplay;
+	CTemporaryFolder fRoot;
+	CScopedEnvironment fConfig;
+};
