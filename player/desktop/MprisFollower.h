@@ -1,0 +1,100 @@
+#pragma once
+
+#include <SupportDefs.h>
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+typedef struct _GCancellable GCancellable;
+typedef struct _GDBusConnection GDBusConnection;
+typedef struct _GMainContext GMainContext;
+typedef struct _GMainLoop GMainLoop;
+typedef struct _GSource GSource;
+typedef struct _GVariant GVariant;
+
+// The title of what the desktop is playing, from the media players that report it over MPRIS
+// on the session bus: the player that is playing (the one that started last when several
+// are), else the one active most recently. The title is "Artist - Title", or the title alone
+// when the track names no artist; empty while no player reports one.
+class CMprisFollower
+{
+public:
+	// Told each new title, in the follower's own thread.
+	using TitleHook = std::function<void(const std::string& title)>;
+
+	static constexpr const char* kNamePrefix = "org.mpris.MediaPlayer2.";
+
+	// playerName: follow only the player whose bus name ends in it ("vlc" for
+	// org.mpris.MediaPlayer2.vlc, and its instances org.mpris.MediaPlayer2.vlc.instanceN);
+	// empty: any player.
+	CMprisFollower(const std::string& playerName, TitleHook changed);
+	~CMprisFollower();
+	CMprisFollower(const CMprisFollower&) = delete;
+	CMprisFollower& operator=(const CMprisFollower&) = delete;
+
+	// Connects to the session bus within the time-out and starts following; false with the
+	// reason in error.
+	bool Start(bigtime_t timeout, std::string& error);
+
+	std::string Title() const;
+	// The bus name of the player the title comes from; empty when none.
+	std::string PlayerName() const;
+
+private:
+	struct Player
+	{
+		std::string owner; // the unique name its signals come from
+		bool playing = false;
+		std::string title;
+		uint64 activeSince = 0; // when it last started or changed, in the follower's counting
+	};
+
+	// These run in the follower's thread.
+	void Run(bigtime_t timeout);
+	void Finished(const std::string& failure);
+	void Connected(GDBusConnection* connection);
+	void Call(const char* destination, const char* path, const char* interface, const char* method,
+	          GVariant* parameters, const char* replyType,
+	          void (*answered)(CMprisFollower&, const std::string& name, GVariant* reply),
+	          const std::string& name);
+	void Track(const std::string& name, const std::string& owner);
+	void Forget(const std::string& name);
+	void Update(const std::string& name, GVariant* properties);
+	void Choose();
+	bool Wanted(const std::string& name) const;
+
+	static void OwnerChanged(GDBusConnection*, const char*, const char*, const char*, const char*,
+	                         GVariant* parameters, void* follower);
+	static void PropertiesChanged(GDBusConnection*, const char* sender, const char*, const char*,
+	                              const char*, GVariant* parameters, void* follower);
+	static void NamesListed(CMprisFollower& self, const std::string&, GVariant* reply);
+	static void OwnerFound(CMprisFollower& self, const std::string& name, GVariant* reply);
+	static void PropertiesRead(CMprisFollower& self, const std::string& name, GVariant* reply);
+
+	const std::string fPlayerName;
+	const TitleHook fChanged;
+
+	GMainContext* fContext = nullptr;
+	GMainLoop* fLoop = nullptr;
+	GCancellable* fCancellable = nullptr;
+	GSource* fConnectTimer = nullptr;
+	// The rest belongs to the follower's thread.
+	GDBusConnection* fConnection = nullptr;
+	uint32 fOwnerChanges = 0; // signal subscriptions
+	uint32 fPropertyChanges = 0;
+	std::map<std::string, Player> fPlayers; // by well-known bus name
+	uint64 fActivity = 0;
+	int32 fPendingCalls = 0;
+	std::thread fThread;
+
+	mutable std::mutex fLock;
+	std::condition_variable fStarted; // used with fLock
+	bool fStarting = true;            // guarded by fLock
+	std::string fFailure;             // guarded by fLock
+	std::string fTitle;               // guarded by fLock
+	std::string fChosen;              // guarded by fLock
+};

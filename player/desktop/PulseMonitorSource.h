@@ -1,0 +1,95 @@
+#pragma once
+
+#include <AudioSource.h>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct pa_context;
+struct pa_stream;
+struct pa_threaded_mainloop;
+struct pa_time_event;
+
+// The sound the desktop is playing, recorded from a monitor source of the sound server
+// (PulseAudio, or PipeWire's PulseAudio service). Endless: Read waits for the samples as they
+// come. When the server goes away, Read gives silence at the pace of the clock while a new
+// connection is tried every few seconds.
+class CPulseMonitorSource : public IAudioSource
+{
+public:
+	static constexpr int32 kSampleRate = 48000;
+	static constexpr int32 kChannels = 2;
+
+	struct SourceEntry
+	{
+		std::string name;
+		std::string description;
+	};
+
+	// Records from the source of that name, or with an empty name from the monitor of the
+	// server's default sink. On failure says why in error, as "no sound server: ..." or
+	// "no sound source 'NAME': ...".
+	static std::unique_ptr<CPulseMonitorSource> Open(const std::string& sourceName,
+	                                                 std::string& error);
+	// The server's sources, monitors and microphones alike.
+	static bool ListSources(std::vector<SourceEntry>& sources, std::string& error);
+
+	~CPulseMonitorSource() override;
+
+	int32 SampleRate() const override { return kSampleRate; }
+	int32 Channels() const override { return kChannels; }
+	int64 FrameCount() const override { return -1; }
+	// The desktop's title comes from elsewhere; the source has none.
+	const std::string& Title() const override { return fTitle; }
+	int64 Read(float* samples, int64 frames) override;
+
+	// The source recorded from, once Open has found it.
+	const std::string& SourceName() const { return fSourceName; }
+	// Whether samples are coming from the server now.
+	bool Recording() const;
+
+private:
+	enum class State
+	{
+		Connecting,
+		Recording,
+		Lost, // the server went away or refused us; a new connection is due
+	};
+
+	explicit CPulseMonitorSource(const std::string& sourceName);
+
+	// These run in the main loop's thread, or with its lock held.
+	void Connect();
+	void Disconnect();
+	void StartRecording(const char* sourceName);
+	void ReadAvailable();
+	void ConnectionLost(const char* reason);
+	void SetState(State state, const std::string& reason = std::string());
+
+	static void ContextChanged(pa_context* context, void* source);
+	static void StreamChanged(pa_stream* stream, void* source);
+	static void SamplesArrived(pa_stream* stream, size_t bytes, void* source);
+	static void RetryDue(struct pa_mainloop_api*, pa_time_event*, const struct timeval*,
+	                     void* source);
+
+	const std::string fRequestedName; // empty: the default sink's monitor
+	std::string fSourceName;          // written before Open returns
+	const std::string fTitle;
+
+	pa_threaded_mainloop* fLoop = nullptr;
+	pa_context* fContext = nullptr;  // guarded by the loop's lock
+	pa_stream* fStream = nullptr;    // guarded by the loop's lock
+	pa_time_event* fRetry = nullptr; // guarded by the loop's lock
+	bool fRetryConnections = false;  // guarded by the loop's lock; false until Open succeeds
+
+	mutable std::mutex fLock;
+	std::condition_variable fChanged; // used with fLock
+	State fState = State::Connecting; // guarded by fLock
+	std::string fFailure;             // guarded by fLock
+	std::deque<float> fSamples;       // guarded by fLock
+	bigtime_t fSilenceUntil = 0;      // Read's thread only
+};
