@@ -109,6 +109,9 @@ CPlayer::TrackEnd CPlayer::Play(IAudioSource& source, int32 trackNumber)
 
 	const std::string& title = fOptions.title.empty() ? source.Title() : fOptions.title;
 	const int64 length = source.FrameCount();
+	// An endless source is live: its Read waits until its sound has been heard, so the thread
+	// reads one hop a turn and waits for nothing else.
+	const bool live = length < 0;
 	fState.SetTrack(title, length >= 0 ? frames_to_time(length, rate) : -1, trackNumber,
 	                int32(fTracks.size()));
 	if (fSongs) {
@@ -151,6 +154,7 @@ CPlayer::TrackEnd CPlayer::Play(IAudioSource& source, int32 trackNumber)
 		if (fOptions.duration >= 0 && fPlayedTime + heardTime >= fOptions.duration)
 			return TrackEnd::Stopped;
 
+		bool readLive = false;
 		while (!ended && written - heard < writeAhead) {
 			const int64 got = source.Read(samples.data(), hop);
 			if (got <= 0) {
@@ -164,6 +168,10 @@ CPlayer::TrackEnd CPlayer::Play(IAudioSource& source, int32 trackNumber)
 			                   std::vector<uint8>(size_t(channels) * CSpectrumAnalyzer::kBands)};
 			analyzer.Analyze(frame.spectrum.data());
 			pending.push_back(std::move(frame));
+			if (live) {
+				readLive = true;
+				break;
+			}
 		}
 
 		// When the thread falls behind, only the newest frame that is due still matters.
@@ -183,6 +191,8 @@ CPlayer::TrackEnd CPlayer::Play(IAudioSource& source, int32 trackNumber)
 			return TrackEnd::Finished;
 		}
 
+		if (readLive)
+			continue;
 		bigtime_t wait = kLongestWait;
 		if (!paused && !pending.empty())
 			wait = std::clamp<bigtime_t>(frames_to_time(pending.front().heardAt - heard, rate),
