@@ -23,6 +23,14 @@ const char* const kPlayerUsage =
     "  --screen-out FILE        write the emulated LCD's last screen to FILE as text\n"
     "  --png FILE               write a picture of the emulated LCD's last screen to FILE\n"
     "  --mute                   play silently; the clock runs on the system's time\n"
+    "  --follow-desktop         play nothing: show what the desktop plays, its sound from the\n"
+    "                           sound server's monitor source, its title from the media\n"
+    "                           player that reports it on the session bus (MPRIS)\n"
+    "  --source NAME            with --follow-desktop, record this source instead of the\n"
+    "                           monitor of the default output\n"
+    "  --list-sources           list the sound server's sources and exit\n"
+    "  --mpris NAME             with --follow-desktop, take the title from this player only\n"
+    "                           (the end of its bus name: vlc for org.mpris.MediaPlayer2.vlc)\n"
     "  --verbose                say more about what happens, on stderr\n"
     "  --help                   this text\n"
     "  --version                the player's version\n"
@@ -42,6 +50,10 @@ enum
 	kScreenOut,
 	kPng,
 	kMute,
+	kFollowDesktop,
+	kSource,
+	kListSources,
+	kMpris,
 	kVerbose,
 	kVersion,
 };
@@ -78,6 +90,10 @@ bool parse_player_options(int argc, char** argv, player_options& options, std::s
 	    {"screen-out", required_argument, nullptr, kScreenOut},
 	    {"png", required_argument, nullptr, kPng},
 	    {"mute", no_argument, nullptr, kMute},
+	    {"follow-desktop", no_argument, nullptr, kFollowDesktop},
+	    {"source", required_argument, nullptr, kSource},
+	    {"list-sources", no_argument, nullptr, kListSources},
+	    {"mpris", required_argument, nullptr, kMpris},
 	    {"verbose", no_argument, nullptr, kVerbose},
 	    {"help", no_argument, nullptr, 'h'},
 	    {"version", no_argument, nullptr, kVersion},
@@ -128,6 +144,20 @@ bool parse_player_options(int argc, char** argv, player_options& options, std::s
 		case kMute:
 			options.mute = true;
 			break;
+		case kFollowDesktop:
+			options.followDesktop = true;
+			break;
+		case kSource:
+		case kMpris:
+			if (optarg[0] == '\0') {
+				error = std::string(option == kSource ? "--source" : "--mpris") + " needs a name";
+				return false;
+			}
+			(option == kSource ? options.sourceName : options.mprisName) = optarg;
+			break;
+		case kListSources:
+			options.listSources = true;
+			break;
 		case kVerbose:
 			options.verbose = true;
 			break;
@@ -151,6 +181,14 @@ bool parse_player_options(int argc, char** argv, player_options& options, std::s
 		options.files.push_back(argv[i]);
 	if ((!options.screenOut.empty() || !options.pngOut.empty()) && !options.emulateLcd) {
 		error = "--screen-out and --png need --emulate-lcd";
+		return false;
+	}
+	if ((!options.sourceName.empty() || !options.mprisName.empty()) && !options.followDesktop) {
+		error = "--source and --mpris need --follow-desktop";
+		return false;
+	}
+	if (options.followDesktop && !options.files.empty()) {
+		error = "--follow-desktop plays no files";
 		return false;
 	}
 	return true;

@@ -18,6 +18,10 @@ struct player_options
 	std::string title;
 	std::string screenOut;
 	std::string pngOut;
+	bool followDesktop = false; // the desktop's sound and title instead of files
+	std::string sourceName;     // empty: the monitor of the default output
+	std::string mprisName;      // empty: any media player
+	bool listSources = false;
 	bool verbose = false;
 	bool mute = false;
 	bool help = false;

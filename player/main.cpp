@@ -12,6 +12,8 @@
 #include "SoundFileSource.h"
 #include "VisualizationAddOn.h"
 
+#include <DesktopFollower.h>
+
 #include <FrontEndService.h>
 #include <GlowbarSettings.h>
 #include <ModuleEmulator.h>
@@ -137,6 +139,25 @@ int run_player(const player_options& options)
 {
 	std::unique_ptr<CFrontEndService, service_quitter> service(new CFrontEndService);
 	service->Run();
+	CPlayerState state;
+
+	std::unique_ptr<CDesktopFollower> desktop;
+	if (options.followDesktop) {
+		std::string error;
+		desktop = CDesktopFollower::Open(
+		    options.sourceName, options.mprisName, options.title,
+		    [&service, &state, &options](const std::string& title) {
+			    service->SetTitle(title.c_str());
+			    state.SetTrack(title, -1, 1, 1);
+			    if (options.verbose)
+				    fprintf(stderr, "glowbar-player: the desktop plays '%s'\n", title.c_str());
+		    },
+		    error);
+		if (desktop == nullptr) {
+			fprintf(stderr, "glowbar-player: %s\n", error.c_str());
+			return 1;
+		}
+	}
 	CPlayerApp app(*service);
 	if (app.InitCheck() != B_OK) {
 		fprintf(stderr, "glowbar-player: cannot serve as the player '%s': %s\n", kPlayerSignature,
@@ -163,17 +184,21 @@ int run_player(const player_options& options)
 		        addOnPath.c_str());
 	addOn->Init();
 
-	std::unique_ptr<IAudioOutput> output = open_audio_output(options.mute, options.verbose);
-	CPlayerState state;
+	std::unique_ptr<IAudioOutput> output =
+	    desktop != nullptr ? desktop->Output() : open_audio_output(options.mute, options.verbose);
 	CPlayer::Options playing;
 	playing.duration = options.duration;
 	playing.title = options.title;
 	playing.verbose = options.verbose;
 	CPlayer player(
-	    tracks_for(options.files), *output, state,
-	    [&addOn](const VisAudioInfoStruct& frame) { addOn->Render(frame); },
-	    [&service, &addOn](const SongInfoStruct& song) {
-		    service->SetTitle(song.title);
+	    desktop != nullptr ? std::vector<CPlayer::Track>{desktop->Track()}
+	                       : tracks_for(options.files),
+	    *output, state, [&addOn](const VisAudioInfoStruct& frame) { addOn->Render(frame); },
+	    [&service, &addOn, &desktop](const SongInfoStruct& song) {
+		    if (desktop != nullptr)
+			    desktop->ServeTitle();
+		    else
+			    service->SetTitle(song.title);
 		    addOn->SongInfo(song);
 	    },
 	    playing);
@@ -243,6 +268,8 @@ int main(int argc, char** argv)
 		printf("glowbar-player %s\n", GLOWBAR_VERSION);
 		return 0;
 	}
+	if (options.listSources)
+		return list_sound_sources();
 	// Before any thread starts, so that only the console receives them.
 	block_stop_signals();
 	return run_player(options);
