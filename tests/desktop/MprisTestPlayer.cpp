@@ -3,7 +3,8 @@
 // owns org.mpris.MediaPlayer2.NAME on the session bus with PlaybackStatus STATUS and the
 // first track's Metadata; a track is "Title" or "Artist|Title". SIGUSR1 moves to the next
 // track, SIGUSR2 switches between "Playing" and "Paused"; each change is announced with
-// PropertiesChanged. Writes "ready" once the name is its own; SIGTERM ends it.
+// PropertiesChanged and, once the bus has it, a line with the property's name. Writes "ready"
+// once the name is its own; SIGTERM ends it.
 
 #include <gio/gio.h>
 #include <glib-unix.h>
@@ -67,6 +68,9 @@ void announce(TestPlayer& player, const char* name, GVariant* value)
 	    player.connection, nullptr, kPath, "org.freedesktop.DBus.Properties", "PropertiesChanged",
 	    g_variant_new("(sa{sv}as)", kInterface, &changed, nullptr), nullptr);
 	g_dbus_connection_flush_sync(player.connection, nullptr, nullptr);
+	// The bus has it now: a test may go on.
+	printf("%s\n", name);
+	fflush(stdout);
 }
 
 gboolean next_track(gpointer data)

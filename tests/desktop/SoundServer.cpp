@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -19,6 +20,7 @@ constexpr int32 kToneRate = 44100;
 
 CSoundServer::CSoundServer(const std::string& folder) : fFolder(folder), fSocket(folder + "/native")
 {
+	std::filesystem::create_directories(fFolder);
 	mkdir((fFolder + "/runtime").c_str(), 0700);
 	std::ofstream config(fFolder + "/server.pa");
 	config << "load-module module-native-protocol-unix auth-anonymous=1 socket=" << fSocket << "\n"

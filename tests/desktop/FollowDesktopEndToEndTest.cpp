@@ -1,0 +1,194 @@
+// glowbar-player --follow-desktop as users run it, with a sound server and a session bus of
+// the test's own.
+
+#include "PlayerProcess.h"
+#include "SessionBus.h"
+#include "SoundServer.h"
+
+#include "SpectrumAnalyzer.h"
+#include "TemporaryFolder.h"
+#include "WaitFor.h"
+
+#include <GlowbarSettings.h>
+#include <PulseMonitorSource.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+const std::string kBinDir = GLOWBAR_BIN_DIR;
+const std::string kPlayer = kBinDir + "/glowbar-player";
+constexpr bigtime_t kSecond = 1000000;
+
+std::string read_file(const std::string& path)
+{
+	std::ifstream file(path);
+	std::stringstream text;
+	text << file.rdbuf();
+	return text.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+	std::vector<std::string> lines;
+	std::istringstream stream(text);
+	for (std::string line; std::getline(stream, line);)
+		lines.push_back(line);
+	return lines;
+}
+
+class FollowDesktopEndToEndTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		std::filesystem::create_directory(fRoot / "config");
+		mkdir((fRoot / "runtime").c_str(), 0700);
+		ASSERT_TRUE(fServer.Start()) << fServer.Log();
+		ASSERT_TRUE(fBus.Start());
+	}
+
+	CPlayerProcess::Setup PlayerRun(std::vector<std::string> arguments,
+	                                std::map<std::string, std::string> changes = {})
+	{
+		arguments.insert(arguments.begin(), kPlayer);
+		std::map<std::string, std::string> environment = {
+		    {"XDG_CONFIG_HOME", fRoot / "config"},
+		    {"XDG_RUNTIME_DIR", fRoot / "runtime"},
+		    {"PULSE_SERVER", fServer.Address()},
+		    {"DBUS_SESSION_BUS_ADDRESS", fBus.Address()},
+		    {"GLOWBAR_RECORDER_LOG", fRoot / "calls"},
+		    {"GLOWBAR_DISPLAY", "none"},
+		    {"DISPLAY", ""},
+		    {"WAYLAND_DISPLAY", ""}};
+		for (const auto& [name, value] : changes)
+			environment[name] = value;
+		return {arguments, environment};
+	}
+
+	std::vector<double> TonesFor(const std::vector<int32>& bands) const
+	{
+		std::vector<double> tones;
+		for (int32 band : bands)
+			tones.push_back(0.5 * (fAnalyzer.BandLowHz(band) + fAnalyzer.BandHighHz(band)));
+		return tones;
+	}
+
+	CTemporaryFolder fRoot;
+	CSoundServer fServer{fRoot / "services"};
+	CSessionBus fBus{fRoot / "services"};
+	const CSpectrumAnalyzer fAnalyzer{CPulseMonitorSource::kSampleRate,
+	                                  CPulseMonitorSource::kChannels};
+};
+
+} // namespace
+
+TEST_F(FollowDesktopEndToEndTest, TheFramesFollowTheDesktopsSoundWithoutAnyMediaPlayer)
+{
+	CTonePlayer tone(fServer.Address(), CSoundServer::kDefaultSink, TonesFor({20, 45}));
+	ASSERT_TRUE(wait_for([&] { return tone.Playing(); }));
+	CPlayerProcess player(PlayerRun({"--follow-desktop", "--addon", kBinDir + "/vis_Recorder.so",
+	                                 "--duration", "2", "--verbose"}));
+	ASSERT_EQ(player.Wait(60 * kSecond), 0) << player.Errors();
+	EXPECT_NE(player.Errors().find("the desktop plays ''"), std::string::npos) << player.Errors();
+
+	size_t renders = 0, toneRenders = 0;
+	for (const std::string& call : lines_of(read_file(fRoot / "calls"))) {
+		if (call.rfind("render 2 ", 0) != 0)
+			continue;
+		renders++;
+		toneRenders += call.size() > 6 && call.substr(call.size() - 6) == " 20 45";
+	}
+	// Two seconds of sound at 40 or more frames a second, nearly all of them the tone's.
+	EXPECT_GE(renders, 80u);
+	EXPECT_GE(toneRenders * 10, renders * 9) << toneRenders << " of " << renders;
+}
+
+TEST_F(FollowDesktopEndToEndTest, TheLcdShowsTheSoundAndTheTitleOfTheTrackPlaying)
+{
+	CGlowbarSettings settings;
+	settings.fDisplayWidth = 20;
+	settings.fDisplayHeight = 2;
+	settings.fDisplaySongInfo = true;
+	settings.fSerialDevice = "serial1";
+	{
+		CScopedEnvironment config("XDG_CONFIG_HOME", fRoot / "config");
+		ASSERT_EQ(settings.Write(), B_OK);
+	}
+	// Three bands a column at 20 columns: column 8's middle band.
+	CTonePlayer tone(fServer.Address(), CSoundServer::kDefaultSink, TonesFor({25, 25}));
+	CPlayerProcess media(
+	    CPlayerProcess::Setup{{MPRIS_TEST_PLAYER, "glowbartest", "Playing", "Tone|One", "Second"},
+	                          {{"DBUS_SESSION_BUS_ADDRESS", fBus.Address()}}});
+	ASSERT_TRUE(wait_for([&] { return media.Output() == "ready\n"; }, 30 * kSecond));
+
+	CPlayerProcess player(PlayerRun({"--follow-desktop", "--emulate-lcd", "--duration", "5",
+	                                 "--verbose", "--screen-out", fRoot / "screen.txt"}));
+	ASSERT_TRUE(
+	    wait_for([&] { return player.Errors().find("plays 'Tone - One'") != std::string::npos; },
+	             30 * kSecond))
+	    << player.Errors();
+	media.Signal(SIGUSR1);
+	ASSERT_EQ(player.Wait(60 * kSecond), 0) << player.Errors();
+	EXPECT_NE(player.Errors().find("plays 'Second'"), std::string::npos) << player.Errors();
+
+	const auto rows = lines_of(read_file(fRoot / "screen.txt"));
+	ASSERT_EQ(rows.size(), 2u);
+	EXPECT_EQ(rows[0].substr(0, 6), "Second") << rows[0];
+	// The bottom row: the tone's column is the one lit highest.
+	const auto height = [](char cell) {
+		return cell == '0' ? 8 : cell >= '1' && cell <= '7' ? cell - '0' : 0;
+	};
+	for (size_t column = 0; column < rows[1].size(); column++)
+		if (column != 8)
+			EXPECT_GT(height(rows[1][8]), height(rows[1][column])) << rows[1];
+}
+
+TEST_F(FollowDesktopEndToEndTest, SaysWhatIsMissingAndEndsOrListsTheSources)
+{
+	struct Case
+	{
+		const char* what;
+		std::vector<std::string> arguments;
+		std::map<std::string, std::string> environment;
+		int exit;
+		std::string message; // on stderr, or on stdout when exit is 0
+	};
+	const std::vector<Case> cases = {
+	    {"no sound server",
+	     {"--follow-desktop"},
+	     {{"PULSE_SERVER", "unix:" + fRoot / "nothing-here"}},
+	     1,
+	     "glowbar-player: no sound server: "},
+	    {"no session bus",
+	     {"--follow-desktop"},
+	     {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + fRoot / "nothing-here"}},
+	     1,
+	     "glowbar-player: no session bus: "},
+	    {"no such source",
+	     {"--follow-desktop", "--source", "nosuch"},
+	     {},
+	     1,
+	     "glowbar-player: no sound source 'nosuch': "},
+	    {"the sources",
+	     {"--list-sources"},
+	     {},
+	     0,
+	     "glowbartest.monitor\tMonitor of Glowbar-test\n"},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		const bigtime_t start = system_time();
+		CPlayerProcess player(PlayerRun(test.arguments, test.environment));
+		ASSERT_EQ(player.Wait(30 * kSecond), test.exit) << player.Errors();
+		EXPECT_LT(system_time() - start, 15 * kSecond);
+		const std::string said = test.exit == 0 ? player.Output() : player.Errors();
+		EXPECT_NE(said.find(test.message), std::string::npos) << said;
+	}
+}

@@ -1,0 +1,128 @@
+// Titles from media players on a real session bus that the test starts for itself.
+
+#include "MprisFollower.h"
+
+#include "SessionBus.h"
+#include "TemporaryFolder.h"
+#include "WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <list>
+
+namespace {
+
+constexpr bigtime_t kSecond = 1000000;
+
+class MprisFollowerTest : public testing::Test
+{
+protected:
+	void SetUp() override { ASSERT_TRUE(fBus.Start()); }
+
+	// A test player on the bus, once it owns its name.
+	CPlayerProcess& StartPlayer(const std::string& name, const std::string& status,
+	                            std::vector<std::string> tracks)
+	{
+		tracks.insert(tracks.begin(), {MPRIS_TEST_PLAYER, name, status});
+		CPlayerProcess& player = fPlayers.emplace_back(
+		    CPlayerProcess::Setup{tracks, {{"DBUS_SESSION_BUS_ADDRESS", fBus.Address()}}});
+		EXPECT_TRUE(wait_for([&] { return player.Output() == "ready\n"; }, 30 * kSecond))
+		    << player.Errors();
+		return player;
+	}
+
+	bool TitleBecomes(const CMprisFollower& follower, const std::string& title)
+	{
+		return wait_for([&] { return follower.Title() == title; }, 30 * kSecond);
+	}
+
+	CTemporaryFolder fRoot;
+	CSessionBus fBus{fRoot.Path()};
+	CScopedEnvironment fAddress{"DBUS_SESSION_BUS_ADDRESS", fBus.Address()};
+	std::list<CPlayerProcess> fPlayers;
+};
+
+} // namespace
+
+TEST_F(MprisFollowerTest, FollowsThePlayersTrackChangesAndItsLeaving)
+{
+	std::mutex lock;
+	std::vector<std::string> told;
+	CMprisFollower follower("", [&](const std::string& title) {
+		std::lock_guard<std::mutex> guard(lock);
+		told.push_back(title);
+	});
+	std::string error;
+	ASSERT_TRUE(follower.Start(5 * kSecond, error)) << error;
+	EXPECT_EQ(follower.Title(), "");
+
+	CPlayerProcess& player = StartPlayer("glowbartest", "Playing", {"Band|First song", "Second"});
+	EXPECT_TRUE(TitleBecomes(follower, "Band - First song"));
+	EXPECT_EQ(follower.PlayerName(), "org.mpris.MediaPlayer2.glowbartest");
+	player.Signal(SIGUSR1);
+	EXPECT_TRUE(TitleBecomes(follower, "Second"));
+	player.Signal(SIGTERM);
+	EXPECT_EQ(player.Wait(10 * kSecond), 0);
+	EXPECT_TRUE(TitleBecomes(follower, ""));
+	EXPECT_EQ(follower.PlayerName(), "");
+
+	std::lock_guard<std::mutex> guard(lock);
+	EXPECT_EQ(told, (std::vector<std::string>{"Band - First song", "Second", ""}));
+}
+
+TEST_F(MprisFollowerTest, PrefersAPlayingPlayerElseTheOneActiveLast)
+{
+	CPlayerProcess& paused = StartPlayer("pausedone", "Paused", {"Paused song"});
+	CMprisFollower follower("", nullptr);
+	std::string error;
+	ASSERT_TRUE(follower.Start(5 * kSecond, error)) << error;
+	EXPECT_TRUE(TitleBecomes(follower, "Paused song"));
+
+	CPlayerProcess& playing =
+	    StartPlayer("playingone", "Playing", {"Playing song", "Next playing song"});
+	EXPECT_TRUE(TitleBecomes(follower, "Playing song"));
+	// Playing wins over a player active more recently.
+	playing.Signal(SIGUSR2);
+	paused.Signal(SIGUSR2);
+	EXPECT_TRUE(TitleBecomes(follower, "Paused song"));
+	// Both paused: the one that changed last.
+	paused.Signal(SIGUSR2);
+	ASSERT_TRUE(wait_for(
+	    [&] {
+		    return paused.Output().find("PlaybackStatus\nPlaybackStatus\n") != std::string::npos;
+	    },
+	    30 * kSecond));
+	playing.Signal(SIGUSR1);
+	EXPECT_TRUE(TitleBecomes(follower, "Next playing song"));
+}
+
+TEST_F(MprisFollowerTest, FollowsOnlyThePlayerNamed)
+{
+	StartPlayer("vlc.instance42", "Playing", {"From vlc"});
+	StartPlayer("vlcnot", "Playing", {"From another"});
+	struct Case
+	{
+		std::string name;
+		std::string title;
+	};
+	for (const Case& test : {Case{"vlc", "From vlc"}, Case{"vlcnot", "From another"},
+	                         Case{"org.mpris.MediaPlayer2.vlcnot", "From another"}}) {
+		SCOPED_TRACE(test.name);
+		CMprisFollower follower(test.name, nullptr);
+		std::string error;
+		ASSERT_TRUE(follower.Start(5 * kSecond, error)) << error;
+		EXPECT_TRUE(TitleBecomes(follower, test.title));
+	}
+}
+
+TEST_F(MprisFollowerTest, SaysThereIsNoBusWithinItsTimeOut)
+{
+	CScopedEnvironment nowhere("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + fRoot / "nothing-here");
+	CMprisFollower follower("", nullptr);
+	const bigtime_t start = system_time();
+	std::string error;
+	EXPECT_FALSE(follower.Start(5 * kSecond, error));
+	EXPECT_EQ(error.substr(0, 16), "no session bus: ") << error;
+	EXPECT_LT(system_time() - start, 10 * kSecond);
+}
