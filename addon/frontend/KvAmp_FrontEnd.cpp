@@ -32,7 +32,7 @@ int32 KvAmp_FrontEnd::Main()
 	while (fQuit == 0) {
 		if (fSendRequests)
 			SendInfoRequest();
-		snooze(fInterval);
+		Pause(fInterval);
 	}
 	ThreadCleanUp();
 	return 0;

@@ -1,5 +1,7 @@
 #include "KvThread.h"
 
+#include <chrono>
+
 KvThread::KvThread() : fThread(B_ERROR), fQuit(0), fExited(1) {}
 
 KvThread::~KvThread()
@@ -16,9 +18,19 @@ int32 KvThread::Main()
 
 void KvThread::Abort()
 {
-	fQuit = 1;
+	{
+		std::lock_guard<std::mutex> guard(fPauseLock);
+		fQuit = 1;
+	}
+	fPauseEnded.notify_all();
 	while (fExited == 0)
 		snooze(1000);
+}
+
+void KvThread::Pause(bigtime_t duration)
+{
+	std::unique_lock<std::mutex> lock(fPauseLock);
+	fPauseEnded.wait_for(lock, std::chrono::microseconds(duration), [this] { return fQuit != 0; });
 }
 
 void KvThread::ThreadInit() {}

@@ -3,6 +3,8 @@
 #include <OS.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 // A minimal thread object: its owner spawns a thread on MainStarter, which runs Main until a
 // quit flag asks it to return. Abort stops the thread by that flag and waits for its exit flag.
@@ -14,8 +16,12 @@ public:
 
 	virtual int32 Main();
 
-	// Sets fQuit and waits, 1000 us at a time, until no thread runs Main. Any number of calls.
+	// Sets fQuit, wakes a thread in Pause, and waits, 1000 us at a time, until no thread runs
+	// Main. Any number of calls.
 	void Abort();
+	// Sleeps for the given time, or less when Abort asks the thread to stop meanwhile, so a stop
+	// never waits out a whole polling interval.
+	void Pause(bigtime_t duration);
 	void ThreadInit();
 	void ThreadCleanUp(); // sets fExited; the last thing a thread does with this object
 
@@ -30,4 +36,8 @@ public:
 	thread_id fThread;          // the id of the spawned thread, stored by whoever spawns it
 	std::atomic<int32> fQuit;   // non-zero asks Main to return
 	std::atomic<int32> fExited; // non-zero while no thread runs Main
+
+private:
+	std::mutex fPauseLock;
+	std::condition_variable fPauseEnded; // signalled by Abort, guarded by fPauseLock
 };

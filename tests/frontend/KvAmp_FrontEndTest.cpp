@@ -130,6 +130,17 @@ TEST_F(FrontEndTest, MainReturnsWithinOneIntervalOfTheQuitFlag)
 	}
 }
 
+TEST_F(FrontEndTest, AbortDoesNotWaitOutThePollingInterval)
+{
+	// An interval far longer than any stop may take: Abort must cut the pause short.
+	constexpr bigtime_t kLongInterval = 60000000;
+	CTestPlayer player;
+	auto frontEnd = StartFrontEnd(kLongInterval);
+	ASSERT_TRUE(player.Service().WaitForRequests(MSG_FRONTEND_INFO, 1, kGenerousTimeout));
+	EXPECT_LT(TimeToAbort(*frontEnd), kStopBound);
+	EXPECT_EQ(frontEnd->fExited.load(), 1);
+}
+
 TEST_F(FrontEndTest, AbortReturnsWhileThePlayerTakesNoMoreMessages)
 {
 	// Declared before the player, whose looper may still be in the hook while it stops.

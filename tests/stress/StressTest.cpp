@@ -54,10 +54,7 @@ protected:
 
 TEST_F(StressTest, InitRenderCleanupCyclesLeaveTheAddOnWorking)
 {
-	// Each Cleanup waits for the front end to finish its current poll interval (up to 500 ms),
-	// so the thousand cycles a soak run would make take minutes; the suites run a fiftieth of
-	// them.
-	constexpr int kCycles = 1000 / 50;
+	constexpr int kCycles = 1000;
 	constexpr int kRendersPerCycle = 20;
 	write_settings(20, 2, "serial1", true);
 	fPlayer.Service().SetTitle("Stress");
