@@ -185,6 +185,12 @@ CPulseMonitorSource::~CPulseMonitorSource()
 	pa_threaded_mainloop_free(fLoop);
 }
 
+std::string CPulseMonitorSource::SourceName() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fSourceName;
+}
+
 bool CPulseMonitorSource::Recording() const
 {
 	std::lock_guard<std::mutex> lock(fLock);
@@ -194,6 +200,8 @@ bool CPulseMonitorSource::Recording() const
 int64 CPulseMonitorSource::Read(float* samples, int64 frames)
 {
 	const size_t wanted = size_t(frames) * kChannels;
+	const bigtime_t duration = frames * 1000000 / kSampleRate;
+	std::fill_n(samples, wanted, 0.0f);
 	std::unique_lock<std::mutex> lock(fLock);
 	if (fState == State::Recording) {
 		const bool came = fChanged.wait_for(lock, std::chrono::microseconds(kStallTime), [&] {
@@ -204,20 +212,16 @@ int64 CPulseMonitorSource::Read(float* samples, int64 frames)
 			fSamples.erase(fSamples.begin(), fSamples.begin() + wanted);
 			return frames;
 		}
-		if (!came) {
-			// The stream has stalled; the wait was as long as the silence.
-			std::fill_n(samples, wanted, 0.0f);
+		// A stream that has stalled: the wait was longer than the silence.
+		if (!came)
 			return frames;
-		}
 	}
 	lock.unlock();
 
 	// Nothing comes from the server: silence, at the pace it would have been heard, so that the
 	// bars fall and the player's thread does not spin.
-	const bigtime_t now = system_time();
-	fSilenceUntil = std::max(fSilenceUntil, now) + frames * 1000000 / kSampleRate;
+	fSilenceUntil = std::max(fSilenceUntil, system_time()) + duration;
 	snooze_until(fSilenceUntil);
-	std::fill_n(samples, wanted, 0.0f);
 	return frames;
 }
 
@@ -241,7 +245,7 @@ void CPulseMonitorSource::Connect()
 	pa_context_set_state_callback(fContext, ContextChanged, this);
 	// Never start a server of our own: following the desktop means the one it runs.
 	if (pa_context_connect(fContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-		ConnectionLost(("no sound server: " + context_error(fContext)).c_str());
+		ConnectionLost("no sound server: " + context_error(fContext));
 }
 
 void CPulseMonitorSource::Disconnect()
@@ -266,11 +270,10 @@ void CPulseMonitorSource::ContextChanged(pa_context* context, void* data)
 	CPulseMonitorSource& self = *static_cast<CPulseMonitorSource*>(data);
 	switch (pa_context_get_state(context)) {
 	case PA_CONTEXT_READY: {
-		// Once found, the same source is recorded again after a new connection.
-		const std::string& known =
-		    self.fSourceName.empty() ? self.fRequestedName : self.fSourceName;
-		if (!known.empty()) {
-			self.StartRecording(known.c_str());
+		// Without a name, each connection looks the default output up again: after a restart
+		// of the server it may be another.
+		if (!self.fRequestedName.empty()) {
+			self.StartRecording(self.fRequestedName.c_str());
 			break;
 		}
 		pa_operation* operation = pa_context_get_server_info(
@@ -289,10 +292,9 @@ void CPulseMonitorSource::ContextChanged(pa_context* context, void* data)
 				        if (last > 0)
 					        return;
 				        if (last < 0 || sink->monitor_source_name == nullptr)
-					        self.ConnectionLost(("no sound source: the default output has no "
-					                             "monitor: " +
-					                             context_error(context))
-					                                .c_str());
+					        self.ConnectionLost(
+					            "no sound source: the default output has no monitor: " +
+					            context_error(context));
 				        else
 					        self.StartRecording(sink->monitor_source_name);
 			        },
@@ -307,7 +309,7 @@ void CPulseMonitorSource::ContextChanged(pa_context* context, void* data)
 	}
 	case PA_CONTEXT_FAILED:
 	case PA_CONTEXT_TERMINATED:
-		self.ConnectionLost(("no sound server: " + context_error(context)).c_str());
+		self.ConnectionLost("no sound server: " + context_error(context));
 		break;
 	default:
 		break;
@@ -316,15 +318,14 @@ void CPulseMonitorSource::ContextChanged(pa_context* context, void* data)
 
 void CPulseMonitorSource::StartRecording(const char* sourceName)
 {
-	if (fSourceName.empty()) {
-		// Before Open returns, published to its caller by the state change below.
+	{
+		std::lock_guard<std::mutex> lock(fLock);
 		fSourceName = sourceName;
 	}
 	const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, uint32(kSampleRate), uint8(kChannels)};
 	fStream = pa_stream_new(fContext, kClientName, &format, nullptr);
 	if (fStream == nullptr) {
-		ConnectionLost(
-		    ("no sound source '" + fSourceName + "': " + context_error(fContext)).c_str());
+		SourceFailed();
 		return;
 	}
 	pa_stream_set_state_callback(fStream, StreamChanged, this);
@@ -334,8 +335,7 @@ void CPulseMonitorSource::StartRecording(const char* sourceName)
 	buffering.fragsize = kFragmentBytes;
 	buffering.tlength = buffering.prebuf = buffering.minreq = uint32(-1);
 	if (pa_stream_connect_record(fStream, sourceName, &buffering, PA_STREAM_ADJUST_LATENCY) < 0)
-		ConnectionLost(
-		    ("no sound source '" + fSourceName + "': " + context_error(fContext)).c_str());
+		SourceFailed();
 }
 
 void CPulseMonitorSource::StreamChanged(pa_stream* stream, void* data)
@@ -349,9 +349,7 @@ void CPulseMonitorSource::StreamChanged(pa_stream* stream, void* data)
 	case PA_STREAM_TERMINATED:
 		// A server that goes away fails its context too; its reason is the one that counts.
 		if (pa_context_get_state(self.fContext) == PA_CONTEXT_READY)
-			self.ConnectionLost(
-			    ("no sound source '" + self.fSourceName + "': " + context_error(self.fContext))
-			        .c_str());
+			self.SourceFailed();
 		break;
 	default:
 		break;
@@ -388,7 +386,12 @@ void CPulseMonitorSource::ReadAvailable()
 	}
 }
 
-void CPulseMonitorSource::ConnectionLost(const char* reason)
+void CPulseMonitorSource::SourceFailed()
+{
+	ConnectionLost("no sound source '" + SourceName() + "': " + context_error(fContext));
+}
+
+void CPulseMonitorSource::ConnectionLost(const std::string& reason)
 {
 	SetState(State::Lost, reason);
 	if (!fRetryConnections || fRetry != nullptr)

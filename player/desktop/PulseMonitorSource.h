@@ -48,7 +48,7 @@ public:
 	int64 Read(float* samples, int64 frames) override;
 
 	// The source recorded from, once Open has found it.
-	const std::string& SourceName() const { return fSourceName; }
+	std::string SourceName() const;
 	// Whether samples are coming from the server now.
 	bool Recording() const;
 
@@ -67,7 +67,8 @@ private:
 	void Disconnect();
 	void StartRecording(const char* sourceName);
 	void ReadAvailable();
-	void ConnectionLost(const char* reason);
+	void SourceFailed();
+	void ConnectionLost(const std::string& reason);
 	void SetState(State state, const std::string& reason = std::string());
 
 	static void ContextChanged(pa_context* context, void* source);
@@ -77,7 +78,6 @@ private:
 	                     void* source);
 
 	const std::string fRequestedName; // empty: the default sink's monitor
-	std::string fSourceName;          // written before Open returns
 	const std::string fTitle;
 
 	pa_threaded_mainloop* fLoop = nullptr;
@@ -90,6 +90,7 @@ private:
 	std::condition_variable fChanged; // used with fLock
 	State fState = State::Connecting; // guarded by fLock
 	std::string fFailure;             // guarded by fLock
+	std::string fSourceName;          // guarded by fLock; written in the main loop's thread
 	std::deque<float> fSamples;       // guarded by fLock
 	bigtime_t fSilenceUntil = 0;      // Read's thread only
 };

@@ -145,9 +145,11 @@ TEST_F(FollowDesktopEndToEndTest, TheLcdShowsTheSoundAndTheTitleOfTheTrackPlayin
 	const auto height = [](char cell) {
 		return cell == '0' ? 8 : cell >= '1' && cell <= '7' ? cell - '0' : 0;
 	};
-	for (size_t column = 0; column < rows[1].size(); column++)
-		if (column != 8)
+	for (size_t column = 0; column < rows[1].size(); column++) {
+		if (column != 8) {
 			EXPECT_GT(height(rows[1][8]), height(rows[1][column])) << rows[1];
+		}
+	}
 }
 
 TEST_F(FollowDesktopEndToEndTest, SaysWhatIsMissingAndEndsOrListsTheSources)
