@@ -160,7 +160,7 @@ TEST_F(FollowDesktopEndToEndTest, SaysWhatIsMissingAndEndsOrListsTheSources)
 		std::vector<std::string> arguments;
 		std::map<std::string, std::string> environment;
 		int exit;
-		std::string message; // on stderr, or on stdout when exit is 0
+		std::string message; // on standard output when the exit is 0, else on standard error
 	};
 	const std::vector<Case> cases = {
 	    {"no sound server",
@@ -183,6 +183,22 @@ TEST_F(FollowDesktopEndToEndTest, SaysWhatIsMissingAndEndsOrListsTheSources)
 	     {},
 	     0,
 	     "glowbartest.monitor\tMonitor of Glowbar-test\n"},
+	    {"a fixed title, no bus needed",
+	     {"--follow-desktop", "--title", "Fixed", "--addon", kBinDir + "/vis_Recorder.so",
+	      "--duration", "1"},
+	     {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + fRoot / "nothing-here"}},
+	     0,
+	     ""},
+	    {"a source without following",
+	     {"--source", "x"},
+	     {},
+	     2,
+	     "glowbar-player: --source and --mpris need --follow-desktop"},
+	    {"files while following",
+	     {"--follow-desktop", "song.wav"},
+	     {},
+	     2,
+	     "glowbar-player: --follow-desktop plays no files"},
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.what);
