@@ -110,6 +110,44 @@ TEST_F(FollowDesktopEndToEndTest, TheFramesFollowTheDesktopsSoundWithoutAnyMedia
 	EXPECT_GE(toneRenders * 10, renders * 9) << toneRenders << " of " << renders;
 }
 
+TEST_F(FollowDesktopEndToEndTest, TheFramesFallToNothingWhileTheServerIsGoneAndComeBackWithIt)
+{
+	const auto renders = [this] {
+		std::vector<std::string> found;
+		for (const std::string& call : lines_of(read_file(fRoot / "calls")))
+			if (call.rfind("render 2 ", 0) == 0)
+				found.push_back(call);
+		return found;
+	};
+	// Whether a render after the first `from` ends in these loudest bands.
+	const auto rendered = [&](const std::string& bands, size_t from) {
+		const std::vector<std::string> found = renders();
+		for (size_t i = from; i < found.size(); i++)
+			if (found[i].size() > bands.size() &&
+			    found[i].compare(found[i].size() - bands.size(), bands.size(), bands) == 0)
+				return true;
+		return false;
+	};
+	auto tone = std::make_unique<CTonePlayer>(fServer.Address(), CSoundServer::kDefaultSink,
+	                                          TonesFor({20, 45}));
+	CPlayerProcess player(PlayerRun({"--follow-desktop", "--addon", kBinDir + "/vis_Recorder.so"}));
+	ASSERT_TRUE(wait_for([&] { return rendered(" 20 45", 0); }, 30 * kSecond)) << player.Errors();
+
+	fServer.Stop();
+	tone.reset();
+	const size_t beforeSilence = renders().size();
+	ASSERT_TRUE(wait_for([&] { return rendered(" 0 0", beforeSilence); }, 30 * kSecond))
+	    << player.Errors();
+
+	ASSERT_TRUE(fServer.Start()) << fServer.Log();
+	tone = std::make_unique<CTonePlayer>(fServer.Address(), CSoundServer::kDefaultSink,
+	                                     TonesFor({20, 45}));
+	const size_t beforeReturn = renders().size();
+	EXPECT_TRUE(wait_for([&] { return rendered(" 20 45", beforeReturn); }, 30 * kSecond));
+	player.Signal(SIGTERM);
+	EXPECT_EQ(player.Wait(30 * kSecond), 0) << player.Errors();
+}
+
 TEST_F(FollowDesktopEndToEndTest, TheLcdShowsTheSoundAndTheTitleOfTheTrackPlaying)
 {
 	CGlowbarSettings settings;
