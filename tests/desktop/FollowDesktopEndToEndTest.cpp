@@ -1,12 +1,13 @@
 // glowbar-player --follow-desktop as users run it, with a sound server and a session bus of
 // the test's own.
 
+#include "BandTones.h"
 #include "PlayerProcess.h"
 #include "SessionBus.h"
 #include "SoundServer.h"
 
-#include "SpectrumAnalyzer.h"
 #include "TemporaryFolder.h"
+#include "TextFile.h"
 #include "WaitFor.h"
 
 #include <GlowbarSettings.h>
@@ -16,8 +17,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace {
@@ -25,23 +24,6 @@ namespace {
 const std::string kBinDir = GLOWBAR_BIN_DIR;
 const std::string kPlayer = kBinDir + "/glowbar-player";
 constexpr bigtime_t kSecond = 1000000;
-
-std::string read_file(const std::string& path)
-{
-	std::ifstream file(path);
-	std::stringstream text;
-	text << file.rdbuf();
-	return text.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-	std::vector<std::string> lines;
-	std::istringstream stream(text);
-	for (std::string line; std::getline(stream, line);)
-		lines.push_back(line);
-	return lines;
-}
 
 class FollowDesktopEndToEndTest : public testing::Test
 {
@@ -72,14 +54,6 @@ protected:
 		return {arguments, environment};
 	}
 
-	std::vector<double> TonesFor(const std::vector<int32>& bands) const
-	{
-		std::vector<double> tones;
-		for (int32 band : bands)
-			tones.push_back(0.5 * (fAnalyzer.BandLowHz(band) + fAnalyzer.BandHighHz(band)));
-		return tones;
-	}
-
 	CTemporaryFolder fRoot;
 	CSoundServer fServer{fRoot / "services"};
 	CSessionBus fBus{fRoot / "services"};
@@ -91,7 +65,8 @@ protected:
 
 TEST_F(FollowDesktopEndToEndTest, TheFramesFollowTheDesktopsSoundWithoutAnyMediaPlayer)
 {
-	CTonePlayer tone(fServer.Address(), CSoundServer::kDefaultSink, TonesFor({20, 45}));
+	CTonePlayer tone(fServer.Address(), CSoundServer::kDefaultSink,
+	                 band_tones(fAnalyzer, {20, 45}));
 	ASSERT_TRUE(wait_for([&] { return tone.Playing(); }));
 	CPlayerProcess player(PlayerRun({"--follow-desktop", "--addon", kBinDir + "/vis_Recorder.so",
 	                                 "--duration", "2", "--verbose"}));
@@ -129,7 +104,7 @@ TEST_F(FollowDesktopEndToEndTest, TheFramesFallToNothingWhileTheServerIsGoneAndC
 		return false;
 	};
 	auto tone = std::make_unique<CTonePlayer>(fServer.Address(), CSoundServer::kDefaultSink,
-	                                          TonesFor({20, 45}));
+	                                          band_tones(fAnalyzer, {20, 45}));
 	CPlayerProcess player(PlayerRun({"--follow-desktop", "--addon", kBinDir + "/vis_Recorder.so"}));
 	ASSERT_TRUE(wait_for([&] { return rendered(" 20 45", 0); }, 30 * kSecond)) << player.Errors();
 
@@ -141,7 +116,7 @@ TEST_F(FollowDesktopEndToEndTest, TheFramesFallToNothingWhileTheServerIsGoneAndC
 
 	ASSERT_TRUE(fServer.Start()) << fServer.Log();
 	tone = std::make_unique<CTonePlayer>(fServer.Address(), CSoundServer::kDefaultSink,
-	                                     TonesFor({20, 45}));
+	                                     band_tones(fAnalyzer, {20, 45}));
 	const size_t beforeReturn = renders().size();
 	EXPECT_TRUE(wait_for([&] { return rendered(" 20 45", beforeReturn); }, 30 * kSecond));
 	player.Signal(SIGTERM);
@@ -160,7 +135,8 @@ TEST_F(FollowDesktopEndToEndTest, TheLcdShowsTheSoundAndTheTitleOfTheTrackPlayin
 		ASSERT_EQ(settings.Write(), B_OK);
 	}
 	// Three bands a column at 20 columns: column 8's middle band.
-	CTonePlayer tone(fServer.Address(), CSoundServer::kDefaultSink, TonesFor({25, 25}));
+	CTonePlayer tone(fServer.Address(), CSoundServer::kDefaultSink,
+	                 band_tones(fAnalyzer, {25, 25}));
 	CPlayerProcess media(
 	    CPlayerProcess::Setup{{MPRIS_TEST_PLAYER, "glowbartest", "Playing", "Tone|One", "Second"},
 	                          {{"DBUS_SESSION_BUS_ADDRESS", fBus.Address()}}});

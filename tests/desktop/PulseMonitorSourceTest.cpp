@@ -2,8 +2,8 @@
 
 #include "PulseMonitorSource.h"
 
+#include "BandTones.h"
 #include "SoundServer.h"
-#include "SpectrumAnalyzer.h"
 #include "TemporaryFolder.h"
 #include "WaitFor.h"
 
@@ -14,15 +14,6 @@
 namespace {
 
 constexpr bigtime_t kSecond = 1000000;
-
-// Each tone sits in the middle of its band, so the analysis of what is heard names it.
-std::vector<double> tones_for(const CSpectrumAnalyzer& analyzer, const std::vector<int32>& bands)
-{
-	std::vector<double> tones;
-	for (int32 band : bands)
-		tones.push_back(0.5 * (analyzer.BandLowHz(band) + analyzer.BandHighHz(band)));
-	return tones;
-}
 
 // The loudest band of each channel of the newest window of what the source gave.
 std::vector<int32> loudest_bands(CPulseMonitorSource& source, CSpectrumAnalyzer& analyzer)
@@ -65,9 +56,9 @@ TEST_F(PulseMonitorSourceTest, RecordsTheDefaultOutputsMonitorOrTheNamedSource)
 	const std::vector<int32> defaultBands = {20, 45};
 	const std::vector<int32> otherBands = {60, 30};
 	CTonePlayer toDefault(fServer.Address(), CSoundServer::kDefaultSink,
-	                      tones_for(fAnalyzer, defaultBands));
+	                      band_tones(fAnalyzer, defaultBands));
 	CTonePlayer toOther(fServer.Address(), CSoundServer::kOtherSink,
-	                    tones_for(fAnalyzer, otherBands));
+	                    band_tones(fAnalyzer, otherBands));
 	struct Case
 	{
 		std::string name;
@@ -147,7 +138,7 @@ TEST_F(PulseMonitorSourceTest, GivesSilenceAtTheClocksPaceWhileTheServerIsGoneTh
 	ASSERT_NE(source, nullptr) << error;
 	{
 		CTonePlayer tone(fServer.Address(), CSoundServer::kDefaultSink,
-		                 tones_for(fAnalyzer, bands));
+		                 band_tones(fAnalyzer, bands));
 		ASSERT_TRUE(HearsBands(*source, bands));
 		fServer.Stop();
 	}
@@ -166,7 +157,7 @@ TEST_F(PulseMonitorSourceTest, GivesSilenceAtTheClocksPaceWhileTheServerIsGoneTh
 	EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](float s) { return s == 0.0f; }));
 
 	ASSERT_TRUE(fServer.Start()) << fServer.Log();
-	CTonePlayer tone(fServer.Address(), CSoundServer::kDefaultSink, tones_for(fAnalyzer, bands));
+	CTonePlayer tone(fServer.Address(), CSoundServer::kDefaultSink, band_tones(fAnalyzer, bands));
 	EXPECT_TRUE(wait_for([&] { return source->Recording(); }, 30 * kSecond));
 	EXPECT_TRUE(HearsBands(*source, bands));
 }

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-// A PulseAudio server of the test's own, in a private folder (made when missing): two null outputs, "glowbartest"
-// (the default) and "glowbarother", and a socket nobody else uses. Stop and Start again keep
-// the same socket, as a server that restarts would.
+// A PulseAudio server of the test's own, in a private folder (made when missing): two null outputs,
+// "glowbartest" (the default) and "glowbarother", and a socket nobody else uses. Stop and Start
+// again keep the same socket, as a server that restarts would.
 class CSoundServer
 {
 public:

@@ -5,6 +5,7 @@
 
 #include "SpectrumAnalyzer.h"
 #include "TemporaryFolder.h"
+#include "TextFile.h"
 #include "ToneFile.h"
 #include "WaitFor.h"
 
@@ -26,23 +27,6 @@ const std::string kBinDir = GLOWBAR_BIN_DIR;
 const std::string kPlayer = kBinDir + "/glowbar-player";
 const std::string kRecorder = kBinDir + "/vis_Recorder.so";
 constexpr bigtime_t kSecond = 1000000;
-
-std::string read_file(const std::string& path)
-{
-	std::ifstream file(path);
-	std::stringstream text;
-	text << file.rdbuf();
-	return text.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-	std::vector<std::string> lines;
-	std::istringstream stream(text);
-	for (std::string line; std::getline(stream, line);)
-		lines.push_back(line);
-	return lines;
-}
 
 // Pixel rows of a bar cell as the screen text shows it: '0' the full cell, '1'-'7' that many
 // rows, anything else none.

@@ -1,0 +1,26 @@
+#pragma once
+
+// Reading what a program under test wrote: a whole file, and text cut into lines.
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The file's contents; empty when it cannot be read.
+inline std::string read_file(const std::string& path)
+{
+	std::ifstream file(path);
+	std::stringstream text;
+	text << file.rdbuf();
+	return text.str();
+}
+
+inline std::vector<std::string> lines_of(const std::string& text)
+{
+	std::vector<std::string> lines;
+	std::istringstream stream(text);
+	for (std::string line; std::getline(stream, line);)
+		lines.push_back(line);
+	return lines;
+}
