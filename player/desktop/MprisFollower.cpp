@@ -315,7 +315,7 @@ void CMprisFollower::PropertiesChanged(GDBusConnection*, const char* sender, con
 		if (readAgain)
 			self.Call(player.owner.c_str(), kPlayerPath, kPropertiesInterface, "GetAll",
 			          g_variant_new("(s)", kPlayerInterface), "(a{sv})", PropertiesRead, name);
-		return;
+		// A player may own more than one name (its own and its instance's): each is told.
 	}
 }
 

@@ -229,8 +229,11 @@ void CPulseMonitorSource::SetState(State state, const std::string& reason)
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	fState = state;
-	if (state == State::Lost)
+	if (state == State::Lost) {
 		fFailure = reason;
+		// What a lost connection left is old by the time a new one records.
+		fSamples.clear();
+	}
 	fChanged.notify_all();
 }
 
