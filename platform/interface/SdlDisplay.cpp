@@ -2,6 +2,7 @@
 
 #include "private/DisplayServer.h"
 #include "private/InputMessages.h"
+#include "private/StaleWakeUps.h"
 
 #include <AppDefs.h>
 #include <InterfaceDefs.h>
@@ -436,6 +437,7 @@ void CSdlDisplay::Run()
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 	bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
 	if (started) {
+		tolerate_stale_wake_ups();
 		SDL_Rect bounds;
 		if (SDL_GetDisplayBounds(0, &bounds) == 0)
 			fScreen = BRect(bounds.x, bounds.y, bounds.x + bounds.w - 1, bounds.y + bounds.h - 1);
