@@ -257,6 +257,18 @@ protected:
 	CScopedEnvironment fRuntime{"XDG_RUNTIME_DIR", fRoot / "runtime"};
 };
 
+// What the player said on its terminal besides the status it redraws: its messages and any
+// sanitizer report, for a failure's message.
+std::string messages_of(CPlayerProcess& player)
+{
+	std::istringstream output(player.Output());
+	std::string said;
+	for (std::string line; std::getline(output, line);)
+		if (line.find('\033') == std::string::npos)
+			said += line + "\n";
+	return said;
+}
+
 // Pixel rows lit in each column of the module's screen.
 std::vector<int32> bar_heights(const CModuleScreen& screen)
 {
@@ -286,10 +298,10 @@ TEST_F(PrefsEndToEndTest, PickingTheModulesSizeWithTheMouseFillsEveryColumn)
 	CPlayerProcess player(PlayerSetup());
 	ASSERT_TRUE(player.WaitForOutput("playing", 20 * kSecond))
 	    << fXvfb.Display() << " exit " << player.Wait(0).value_or(-1) << "\n"
-	    << player.Output() << player.Errors();
+	    << player.Output();
 	player.Type("p");
 	x_window prefs;
-	ASSERT_TRUE(WaitForWindow("LCD Settings", &prefs)) << player.Errors();
+	ASSERT_TRUE(WaitForWindow("LCD Settings", &prefs)) << messages_of(player);
 
 	// Where the Size field and OK lie follows from the font, as the window lays them out.
 	font_height font;
@@ -312,7 +324,8 @@ TEST_F(PrefsEndToEndTest, PickingTheModulesSizeWithTheMouseFillsEveryColumn)
 	// The menu opens in a window of its own, titled like the menu.
 	x_window menu;
 	ASSERT_TRUE(ClickUntil(prefs.x + int(10 + divider + 20), prefs.y + int(1.5f * lineHeight + 20),
-	                       [&] { return WaitForWindow("<Pick one>", &menu, 3 * kSecond); }));
+	                       [&] { return WaitForWindow("<Pick one>", &menu, 3 * kSecond); }))
+	    << messages_of(player);
 	ASSERT_TRUE(KeepPicture(menu, "xvfb-size-menu"));
 	Run({"xdotool", "windowfocus", "--sync", menu.id});
 	// The fourth of the four sizes, 40x4, in rows of a line of the font and 6 pixels.
@@ -339,19 +352,20 @@ TEST_F(PrefsEndToEndTest, PickingTheModulesSizeWithTheMouseFillsEveryColumn)
 			    highest[column] = std::max(highest[column], heights[column]);
 		    return std::all_of(highest.begin(), highest.end(), [](int32 h) { return h > 0; });
 	    },
-	    30 * kSecond));
+	    30 * kSecond))
+	    << messages_of(player);
 	for (int32 column = 0; column < 40; column++)
 		EXPECT_GT(highest[column], 0) << column;
 
 	player.Type("a");
 	x_window about;
-	ASSERT_TRUE(WaitForWindow("GlowbarPlugin_About", &about)) << player.Errors();
+	ASSERT_TRUE(WaitForWindow("GlowbarPlugin_About", &about)) << messages_of(player);
 	EXPECT_TRUE(KeepPicture(about, "xvfb-about-box"));
 	Run({"xdotool", "windowfocus", "--sync", about.id, "key", "Escape"});
 	EXPECT_TRUE(WaitUntilClosed(about));
 
 	player.Type("q");
-	ASSERT_EQ(player.Wait(30 * kSecond), 0) << player.Errors();
+	ASSERT_EQ(player.Wait(30 * kSecond), 0) << messages_of(player);
 	CGlowbarSettings saved;
 	ASSERT_EQ(saved.Read(), B_OK);
 	EXPECT_EQ(saved.fDisplayWidth, 40);
@@ -368,10 +382,10 @@ TEST_F(PrefsEndToEndTest, QuittingWithTheWindowOpenClosesItFirst)
 	ASSERT_TRUE(player.WaitForOutput("playing", 20 * kSecond)) << player.Output();
 	player.Type("p");
 	x_window prefs;
-	ASSERT_TRUE(WaitForWindow("LCD Settings", &prefs)) << player.Errors();
+	ASSERT_TRUE(WaitForWindow("LCD Settings", &prefs)) << messages_of(player);
 	ASSERT_TRUE(KeepPicture(prefs, "xvfb-preferences-window-at-quit"));
 
 	player.Type("q");
-	EXPECT_EQ(player.Wait(30 * kSecond), 0) << player.Errors();
+	EXPECT_EQ(player.Wait(30 * kSecond), 0) << messages_of(player);
 	EXPECT_TRUE(WaitUntilClosed(prefs));
 }
