@@ -204,3 +204,48 @@ TEST_F(XvfbTest, MenuOpensUnderItsFieldAndAlertAnswersARealClick)
 	quit_looper(window);
 	EXPECT_TRUE(wait_for_window_to_close(messenger));
 }
+
+TEST_F(XvfbTest, WindowsComingAndGoingWhileAnotherRedrawsLeaveTheProgramRunning)
+{
+	// Every redraw of the busy window wakes the display thread from the window's own thread,
+	// while the display thread destroys the real windows of those that closed.
+	const BRect busyFrame(500, 100, 599, 199);
+	BWindow* busy = new BWindow(busyFrame, "Busy window", B_TITLED_WINDOW_LOOK,
+	                            B_NORMAL_WINDOW_FEEL, B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
+	BView* view = new BView(busy->Bounds(), "busy", B_FOLLOW_ALL, B_WILL_DRAW);
+	busy->AddChild(view);
+	BMessenger busyMessenger(busy);
+	busy->Show();
+	ASSERT_TRUE(eventually([&] { return screen_shows(busyMessenger, busyFrame); }));
+	std::atomic<bool> stop{false};
+	std::thread redraws([&] {
+		for (int32 shade = 0; !stop; shade++) {
+			{
+				CWindowLock lock(busyMessenger);
+				view->SetViewColor(rgb_color{uint8(shade), 80, 160, 255});
+				view->Invalidate();
+			}
+			// The window's thread draws and publishes in between.
+			snooze(200);
+		}
+	});
+
+	for (int32 round = 0; round < 40; round++) {
+		const std::string title = "Passing window " + std::to_string(round);
+		BWindow* passing = new BWindow(BRect(100, 300, 199, 349), title.c_str(),
+		                               B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+		BMessenger messenger(passing);
+		passing->Show();
+		BRect shown;
+		ASSERT_TRUE(wait_for_x_window(sDisplay, title, &shown)) << title;
+		quit_looper(passing);
+		ASSERT_TRUE(wait_for_window_to_close(messenger)) << title;
+	}
+	stop = true;
+	redraws.join();
+
+	// Still connected: the busy window's last picture reaches the screen.
+	EXPECT_TRUE(eventually([&] { return screen_shows(busyMessenger, busyFrame); }));
+	quit_looper(busy);
+	EXPECT_TRUE(wait_for_window_to_close(busyMessenger));
+}

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <poll.h>
+#include <set>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,11 +35,43 @@ void stop_xvfb()
 	}
 }
 
-using display_ptr = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
+// The connections this library opens to look at other programs' windows, which may go away
+// between two requests; Xlib's own handler would end the test on such an error.
+std::mutex sProbesLock;
+std::set<Display*> sProbes; // guarded by sProbesLock
+XErrorHandler sPreviousHandler = NULL;
+
+int ignore_probe_errors(Display* display, XErrorEvent* error)
+{
+	{
+		std::lock_guard<std::mutex> lock(sProbesLock);
+		if (sProbes.count(display) != 0)
+			return 0;
+	}
+	return sPreviousHandler != NULL ? sPreviousHandler(display, error) : 0;
+}
+
+void close_probe(Display* display)
+{
+	{
+		std::lock_guard<std::mutex> lock(sProbesLock);
+		sProbes.erase(display);
+	}
+	XCloseDisplay(display);
+}
+
+using display_ptr = std::unique_ptr<Display, decltype(&close_probe)>;
 
 display_ptr open_display(const std::string& name)
 {
-	return display_ptr(XOpenDisplay(name.c_str()), XCloseDisplay);
+	static std::once_flag installed;
+	std::call_once(installed, [] { sPreviousHandler = XSetErrorHandler(ignore_probe_errors); });
+	Display* display = XOpenDisplay(name.c_str());
+	if (display != NULL) {
+		std::lock_guard<std::mutex> lock(sProbesLock);
+		sProbes.insert(display);
+	}
+	return display_ptr(display, close_probe);
 }
 
 } // namespace
