@@ -98,6 +98,18 @@ std::string program_path(const std::string& name)
 	return name;
 }
 
+// What the player said on its terminal besides the status it redraws: its messages and any
+// sanitizer report, for a failure's message.
+std::string messages_of(CPlayerProcess& player)
+{
+	std::istringstream output(player.Output());
+	std::string said;
+	for (std::string line; std::getline(output, line);)
+		if (line.find('\033') == std::string::npos)
+			said += line + "\n";
+	return said;
+}
+
 class PrefsEndToEndTest : public testing::Test
 {
 protected:
@@ -238,6 +250,15 @@ protected:
 		return dark;
 	}
 
+	// The player's own window comes up in its own time, on top of whatever the X server shows
+	// then; the add-on's windows must come after it, or they open underneath and a click
+	// meant for them lands on the player's window.
+	bool WaitForPlayerWindow()
+	{
+		x_window window;
+		return WaitForWindow("Glowbar Player", &window);
+	}
+
 	CPlayerProcess::Setup PlayerSetup()
 	{
 		return {{kBinDir + "/glowbar-player", "--mute"},
@@ -256,18 +277,6 @@ protected:
 	CScopedEnvironment fConfig{"XDG_CONFIG_HOME", fRoot / "config"};
 	CScopedEnvironment fRuntime{"XDG_RUNTIME_DIR", fRoot / "runtime"};
 };
-
-// What the player said on its terminal besides the status it redraws: its messages and any
-// sanitizer report, for a failure's message.
-std::string messages_of(CPlayerProcess& player)
-{
-	std::istringstream output(player.Output());
-	std::string said;
-	for (std::string line; std::getline(output, line);)
-		if (line.find('\033') == std::string::npos)
-			said += line + "\n";
-	return said;
-}
 
 // Pixel rows lit in each column of the module's screen.
 std::vector<int32> bar_heights(const CModuleScreen& screen)
@@ -299,6 +308,7 @@ TEST_F(PrefsEndToEndTest, PickingTheModulesSizeWithTheMouseFillsEveryColumn)
 	ASSERT_TRUE(player.WaitForOutput("playing", 20 * kSecond))
 	    << fXvfb.Display() << " exit " << player.Wait(0).value_or(-1) << "\n"
 	    << player.Output();
+	ASSERT_TRUE(WaitForPlayerWindow()) << messages_of(player);
 	player.Type("p");
 	x_window prefs;
 	ASSERT_TRUE(WaitForWindow("LCD Settings", &prefs)) << messages_of(player);
@@ -380,6 +390,7 @@ TEST_F(PrefsEndToEndTest, QuittingWithTheWindowOpenClosesItFirst)
 
 	CPlayerProcess player(PlayerSetup());
 	ASSERT_TRUE(player.WaitForOutput("playing", 20 * kSecond)) << player.Output();
+	ASSERT_TRUE(WaitForPlayerWindow()) << messages_of(player);
 	player.Type("p");
 	x_window prefs;
 	ASSERT_TRUE(WaitForWindow("LCD Settings", &prefs)) << messages_of(player);
