@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <poll.h>
@@ -116,7 +117,16 @@ std::string start_xvfb()
 		number += c;
 	}
 	close(ready[0]);
-	return number.empty() ? "" : ":" + number;
+	if (number.empty())
+		return "";
+	// Ready means a client gets through: on a busy machine that can come a little later.
+	const std::string display = ":" + number;
+	while (open_display(display) == nullptr) {
+		if (system_time() > deadline)
+			return "";
+		snooze(20000);
+	}
+	return display;
 }
 
 bool run_xdotool(const std::vector<std::string>& arguments)
@@ -133,7 +143,11 @@ bool run_xdotool(const std::vector<std::string>& arguments)
 	return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool find_x_window(const std::string& displayName, const std::string& title, BRect* frame)
+namespace {
+
+// Calls found with each shown top-level window that has a name, until it returns true.
+bool find_top_level(const std::string& displayName,
+                    const std::function<bool(Display*, Window, const char*)>& found)
 {
 	display_ptr display = open_display(displayName);
 	if (display == nullptr)
@@ -144,26 +158,46 @@ bool find_x_window(const std::string& displayName, const std::string& title, BRe
 	unsigned int count = 0;
 	if (XQueryTree(display.get(), root, &rootReturn, &parent, &children, &count) == 0)
 		return false;
-	bool found = false;
-	for (unsigned int i = 0; i < count && !found; i++) {
+	bool done = false;
+	for (unsigned int i = 0; i < count && !done; i++) {
 		char* name = NULL;
 		XWindowAttributes attributes;
-		if (XFetchName(display.get(), children[i], &name) == 0 || name == NULL)
+		if (XGetWindowAttributes(display.get(), children[i], &attributes) == 0 ||
+		    attributes.map_state != IsViewable ||
+		    XFetchName(display.get(), children[i], &name) == 0 || name == NULL)
 			continue;
-		const bool named = title == name;
+		done = found(display.get(), children[i], name);
 		XFree(name);
-		if (!named || XGetWindowAttributes(display.get(), children[i], &attributes) == 0 ||
-		    attributes.map_state != IsViewable)
-			continue;
-		int x, y;
-		Window child;
-		XTranslateCoordinates(display.get(), children[i], root, 0, 0, &x, &y, &child);
-		*frame = BRect(x, y, x + attributes.width - 1, y + attributes.height - 1);
-		found = true;
 	}
 	if (children != NULL)
 		XFree(children);
-	return found;
+	return done;
+}
+
+} // namespace
+
+bool find_x_window(const std::string& displayName, const std::string& title, BRect* frame)
+{
+	return find_top_level(displayName, [&](Display* display, Window window, const char* name) {
+		XWindowAttributes attributes;
+		if (title != name || XGetWindowAttributes(display, window, &attributes) == 0)
+			return false;
+		int x, y;
+		Window child;
+		XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+		*frame = BRect(x, y, x + attributes.width - 1, y + attributes.height - 1);
+		return true;
+	});
+}
+
+std::vector<std::string> x_window_titles(const std::string& display)
+{
+	std::vector<std::string> titles;
+	find_top_level(display, [&](Display*, Window, const char* name) {
+		titles.push_back(name);
+		return false;
+	});
+	return titles;
 }
 
 bool wait_for_x_window(const std::string& display, const std::string& title, BRect* frame,

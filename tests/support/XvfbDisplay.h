@@ -22,6 +22,8 @@ bool run_xdotool(const std::vector<std::string>& arguments);
 // The frame (screen coordinates, edges inclusive) of the first shown top-level window with that
 // title; false when there is none.
 bool find_x_window(const std::string& display, const std::string& title, BRect* frame);
+// The titles of the shown top-level windows, for messages about what is on the screen.
+std::vector<std::string> x_window_titles(const std::string& display);
 // Polls until such a window is shown, for at most timeout microseconds.
 bool wait_for_x_window(const std::string& display, const std::string& title, BRect* frame,
                        bigtime_t timeout = 20000000);

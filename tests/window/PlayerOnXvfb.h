@@ -42,7 +42,8 @@ public:
 
 	CPlayerProcess::Setup Run(const std::string& binDir, std::vector<std::string> arguments)
 	{
-		std::vector<std::string> all = {binDir + "/glowbar-player", "--emulate-lcd=20x2", "--mute"};
+		std::vector<std::string> all = {binDir + "/glowbar-player", "--emulate-lcd=20x2", "--mute",
+		                                "--verbose"};
 		all.insert(all.end(), arguments.begin(), arguments.end());
 		return {all,
 		        {{"XDG_CONFIG_HOME", fRoot / "config"},

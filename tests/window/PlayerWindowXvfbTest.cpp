@@ -48,6 +48,14 @@ BRect view_in_player_window(const char* name)
 	return rect;
 }
 
+std::string shown_windows()
+{
+	std::string shown = "windows shown:";
+	for (const std::string& title : x_window_titles(sDisplay))
+		shown += " '" + title + "'";
+	return shown + "\n";
+}
+
 bool click(BRect windowFrame, BRect viewRect)
 {
 	const BPoint middle(windowFrame.left + (viewRect.left + viewRect.right) / 2,
@@ -100,7 +108,8 @@ TEST_F(PlayerWindowXvfbTest, WindowShowsTheLcdMovingWithTheMusic)
 	CPlayerProcess player(run.Run(kBinDir, {"--duration", "60"}));
 	ASSERT_TRUE(player.Started());
 	BRect frame;
-	ASSERT_TRUE(wait_for_x_window(sDisplay, kPlayerWindowTitle, &frame)) << player.Errors();
+	ASSERT_TRUE(wait_for_x_window(sDisplay, kPlayerWindowTitle, &frame))
+	    << shown_windows() << player.Errors();
 	const BRect lcd = view_in_player_window("lcd");
 	ASSERT_TRUE(lcd.IsValid());
 	const BRect lcdOnScreen = lcd.OffsetByCopy(frame.left, frame.top);
@@ -132,7 +141,8 @@ TEST_F(PlayerWindowXvfbTest, ButtonsReachTheAddOnAndTheQuitKeyEndsThePlayer)
 	CPlayerProcess player(run.Run(kBinDir, {"--addon", RECORDER_ADDON, "--duration", "60"}));
 	ASSERT_TRUE(player.Started());
 	BRect frame;
-	ASSERT_TRUE(wait_for_x_window(sDisplay, kPlayerWindowTitle, &frame)) << player.Errors();
+	ASSERT_TRUE(wait_for_x_window(sDisplay, kPlayerWindowTitle, &frame))
+	    << shown_windows() << player.Errors();
 
 	ASSERT_TRUE(click(frame, view_in_player_window("prefs")));
 	EXPECT_TRUE(wait_for([&] { return has_line(run.CallLog(), "prefs"); }));
