@@ -28,6 +28,7 @@ constexpr float kSpacing = 6;
 // A 40-column module at four pixels a dot would not fit a small screen.
 constexpr float kMaxPictureWidth = 800;
 constexpr float kMinPictureHeight = 30;
+constexpr float kScreenInset = 40;
 
 // The player's keys, whichever view has the focus; other keys and shortcuts go on as usual.
 class CPlayerKeyFilter : public BMessageFilter
@@ -146,8 +147,9 @@ CPlayerWindow::CPlayerWindow(IPlayerControls& controls, const CPlayerState& stat
 	const BRect screen = BScreen(this).Frame();
 	CPlayerSettings settings;
 	BRect frame = Frame();
-	frame.OffsetTo(screen.left + (screen.Width() - width) / 2,
-	               screen.top + (screen.Height() - height) / 2);
+	// Away from the middle, where the add-on's dialogs open: the LCD stays in sight while
+	// they are used.
+	frame.OffsetTo(screen.left + kScreenInset, screen.top + kScreenInset);
 	if (settings.Read() == B_OK && settings.fWindowFrame.IsValid()) {
 		const float minHeight =
 		    height -
