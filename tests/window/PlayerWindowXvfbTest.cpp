@@ -131,6 +131,12 @@ TEST_F(PlayerWindowXvfbTest, WindowShowsTheLcdMovingWithTheMusic)
 	const std::string artefact = std::string(GLOWBAR_ARTEFACT_DIR) + "/player-window.png";
 	EXPECT_EQ(write_screen_png(shot, frame.IntegerWidth() + 1, frame.IntegerHeight() + 1, artefact),
 	          B_OK);
+
+	// "Preferences…" opens the add-on's own window; the player still quits cleanly with it open.
+	ASSERT_TRUE(click(frame, view_in_player_window("prefs")));
+	BRect prefs;
+	EXPECT_TRUE(wait_for_x_window(sDisplay, "LCD Settings", &prefs))
+	    << shown_windows() << player.Errors();
 	player.Signal(SIGTERM);
 	EXPECT_EQ(player.Wait(20000000), 0) << player.Errors();
 }
