@@ -4,8 +4,6 @@
 
 #include <Message.h>
 
-#include <chrono>
-
 BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message,
                    uint32 resizingMode, uint32 flags)
     : BView(frame, name, resizingMode, flags), fLabel(label != NULL ? label : "")
@@ -52,17 +50,8 @@ void BControl::SetEnabled(bool enabled)
 
 status_t BControl::Invoke(BMessage* message)
 {
-	if (message == NULL)
-		message = Message();
-	if (message == NULL)
-		return B_BAD_VALUE;
-	BMessage copy(*message);
-	// The monotonic clock of system_time().
-	copy.AddInt64("when", std::chrono::duration_cast<std::chrono::microseconds>(
-	                          std::chrono::steady_clock::now().time_since_epoch())
-	                          .count());
-	copy.AddPointer("source", this);
-	return BInvoker::Invoke(&copy);
+	std::unique_ptr<BMessage> copy = StampedCopy(message, this);
+	return copy != nullptr ? BInvoker::Invoke(copy.get()) : B_BAD_VALUE;
 }
 
 rgb_color BControl::LabelColor() const

@@ -3,6 +3,7 @@
 #include <Handler.h>
 #include <Looper.h>
 #include <Message.h>
+#include <OS.h>
 
 BInvoker::BInvoker() {}
 
@@ -62,4 +63,16 @@ status_t BInvoker::Invoke(BMessage* message)
 	if (message == NULL)
 		return B_BAD_VALUE;
 	return fMessenger.SendMessage(message, (BHandler*)NULL, 0);
+}
+
+std::unique_ptr<BMessage> BInvoker::StampedCopy(BMessage* message, const void* source) const
+{
+	if (message == NULL)
+		message = fMessage;
+	if (message == NULL)
+		return nullptr;
+	auto copy = std::make_unique<BMessage>(*message);
+	copy->AddInt64("when", system_time());
+	copy->AddPointer("source", source);
+	return copy;
 }

@@ -7,6 +7,8 @@
 #include <Messenger.h>
 #include <SupportDefs.h>
 
+#include <memory>
+
 class BHandler;
 class BLooper;
 
@@ -31,6 +33,12 @@ public:
 
 	// Sends message, or the invoker's own when NULL; B_BAD_VALUE when there is neither.
 	virtual status_t Invoke(BMessage* message = NULL);
+
+protected:
+	// What a control's Invoke sends: a copy of message (the invoker's own when NULL) stamped
+	// with when it goes out ("when", system_time()) and what sent it ("source"); NULL when
+	// there is neither message.
+	std::unique_ptr<BMessage> StampedCopy(BMessage* message, const void* source) const;
 
 private:
 	BMessage* fMessage = NULL;

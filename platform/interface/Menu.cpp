@@ -7,7 +7,6 @@
 #include <Message.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 // #pragma mark - BMenuItem
@@ -58,17 +57,11 @@ char BMenuItem::Shortcut(uint32* modifiers) const
 
 status_t BMenuItem::Invoke(BMessage* message)
 {
-	if (message == NULL)
-		message = Message();
-	if (message == NULL)
+	std::unique_ptr<BMessage> copy = StampedCopy(message, this);
+	if (copy == nullptr)
 		return B_BAD_VALUE;
-	BMessage copy(*message);
-	copy.AddInt64("when", std::chrono::duration_cast<std::chrono::microseconds>(
-	                          std::chrono::steady_clock::now().time_since_epoch())
-	                          .count());
-	copy.AddPointer("source", this);
-	copy.AddInt32("index", fMenu != NULL ? fMenu->IndexOf(this) : -1);
-	return BInvoker::Invoke(&copy);
+	copy->AddInt32("index", fMenu != NULL ? fMenu->IndexOf(this) : -1);
+	return BInvoker::Invoke(copy.get());
 }
 
 // #pragma mark - BMenu
