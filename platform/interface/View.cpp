@@ -622,6 +622,14 @@ void ellipse_path(cairo_t* cr, BPoint center, float xRadius, float yRadius)
 	cairo_restore(cr);
 }
 
+void triangle_path(cairo_t* cr, BPoint a, BPoint b, BPoint c)
+{
+	cairo_move_to(cr, a.x, a.y);
+	cairo_line_to(cr, b.x, b.y);
+	cairo_line_to(cr, c.x, c.y);
+	cairo_close_path(cr);
+}
+
 } // namespace
 
 void BView::StrokeRoundRect(BRect rect, float xRadius, float yRadius, pattern p)
@@ -682,12 +690,8 @@ void BView::StrokeTriangle(BPoint a, BPoint b, BPoint c, pattern p)
 	CViewDrawing drawing(this);
 	if (!drawing)
 		return;
-	cairo_t* cr = drawing.Context();
 	drawing.SetSource(p);
-	cairo_move_to(cr, a.x, a.y);
-	cairo_line_to(cr, b.x, b.y);
-	cairo_line_to(cr, c.x, c.y);
-	cairo_close_path(cr);
+	triangle_path(drawing.Context(), a, b, c);
 	drawing.Stroke();
 }
 
@@ -698,10 +702,7 @@ void BView::FillTriangle(BPoint a, BPoint b, BPoint c, pattern p)
 		return;
 	cairo_t* cr = drawing.Context();
 	drawing.SetSource(p);
-	cairo_move_to(cr, a.x, a.y);
-	cairo_line_to(cr, b.x, b.y);
-	cairo_line_to(cr, c.x, c.y);
-	cairo_close_path(cr);
+	triangle_path(cr, a, b, c);
 	cairo_fill_preserve(cr);
 	cairo_set_line_width(cr, 1);
 	cairo_stroke(cr);
