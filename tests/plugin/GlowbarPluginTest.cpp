@@ -54,6 +54,8 @@ protected:
 		return static_cast<double>(span) / static_cast<double>(starts.size() - 1);
 	}
 
+	// Changes the line's speed and returns once every frame still to come is paced by it: the
+	// frame drawn just before the change still pauses for the old speed.
 	void SetLineSpeed(speed_t speed)
 	{
 		termios line;
@@ -61,6 +63,9 @@ protected:
 		cfsetospeed(&line, speed);
 		cfsetispeed(&line, speed);
 		ASSERT_EQ(tcsetattr(fPort.SlaveFd(), TCSANOW, &line), 0);
+		fPort.Forget();
+		EXPECT_TRUE(fPort.WaitFor(
+		    [&](const Bytes& bytes) { return count_bytes(bytes, kFrameStart) >= 2; }, seconds(30)));
 	}
 };
 
