@@ -196,9 +196,21 @@ TEST_F(XvfbTest, MenuOpensUnderItsFieldAndAlertAnswersARealClick)
 	BRect alertFrame = record_of(alertWindow).frame;
 	ASSERT_TRUE(eventually([&] { return screen_shows(alertWindow, alertFrame); }));
 	BRect left = view_rect_in_window(alertWindow, "Left");
-	ASSERT_TRUE(click_screen(alertFrame.LeftTop() +
-	                         BPoint((left.left + left.right) / 2, (left.top + left.bottom) / 2)));
+	const BPoint onLeft =
+	    alertFrame.LeftTop() + BPoint((left.left + left.right) / 2, (left.top + left.bottom) / 2);
+	// A click that reaches the alert before it knows it has the focus may only give it the
+	// focus, as a user's first click on an inactive window does; like a user, click again.
+	bool answered = false;
+	for (int attempt = 0; attempt < 5 && !answered; attempt++) {
+		EXPECT_TRUE(click_screen(onLeft));
+		answered = eventually([&] { return answer != -2; });
+	}
+	// Go() must return either way, or the thread could not be joined: Return presses the
+	// default button.
+	if (!answered)
+		run_xdotool({"key", "Return"});
 	go.join();
+	EXPECT_TRUE(answered);
 	EXPECT_EQ(answer, 0);
 
 	quit_looper(window);
