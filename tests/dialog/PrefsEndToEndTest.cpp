@@ -5,6 +5,7 @@
 #include "PlayerProcess.h"
 #include "TemporaryFolder.h"
 #include "WaitFor.h"
+#include "XvfbDisplay.h"
 
 #include <Button.h>
 #include <Font.h>
@@ -13,17 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
-#include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -32,51 +28,7 @@ const std::string kBinDir = GLOWBAR_BIN_DIR;
 const std::string kArtefacts = GLOWBAR_ARTEFACT_DIR;
 constexpr bigtime_t kSecond = 1000000;
 
-// An X server of the test's own, on the first free display number.
-class CXvfb
-{
-public:
-	CXvfb()
-	{
-		int ready[2];
-		if (pipe(ready) != 0)
-			return;
-		const std::string fd = std::to_string(ready[1]);
-		fPid = fork();
-		if (fPid == 0) {
-			close(ready[0]);
-			execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-			       "-nolisten", "tcp", (char*)NULL);
-			_exit(127);
-		}
-		close(ready[1]);
-		// Xvfb writes the display number once it accepts connections.
-		char number[16] = {};
-		ssize_t length = 0;
-		for (ssize_t got;
-		     length < ssize_t(sizeof(number)) - 1 &&
-		     (got = read(ready[0], number + length, sizeof(number) - 1 - length)) > 0;) {
-			length += got;
-			if (memchr(number, '\n', length) != NULL)
-				break;
-		}
-		close(ready[0]);
-		if (length > 0)
-			fDisplay = ":" + std::string(number, strcspn(number, "\n"));
-	}
-	~CXvfb()
-	{
-		if (fPid > 0) {
-			kill(fPid, SIGTERM);
-			waitpid(fPid, NULL, 0);
-		}
-	}
-	const std::string& Display() const { return fDisplay; }
-
-private:
-	pid_t fPid = -1;
-	std::string fDisplay;
-};
+std::string sDisplay; // this process's own X server
 
 struct x_window
 {
@@ -113,9 +65,11 @@ std::string messages_of(CPlayerProcess& player)
 class PrefsEndToEndTest : public testing::Test
 {
 protected:
+	static void SetUpTestSuite() { sDisplay = start_xvfb(); }
+
 	void SetUp() override
 	{
-		ASSERT_FALSE(fXvfb.Display().empty()) << "Xvfb did not start";
+		ASSERT_FALSE(sDisplay.empty()) << "Xvfb did not start";
 		std::filesystem::create_directories(kArtefacts);
 		std::filesystem::create_directory(fRoot / "config");
 		mkdir((fRoot / "runtime").c_str(), 0700);
@@ -125,7 +79,7 @@ protected:
 	std::string Run(std::vector<std::string> arguments)
 	{
 		arguments[0] = program_path(arguments[0]);
-		CPlayerProcess tool({arguments, {{"DISPLAY", fXvfb.Display()}}, false});
+		CPlayerProcess tool({arguments, {{"DISPLAY", sDisplay}}, false});
 		if (!tool.Wait(20 * kSecond))
 			return "";
 		return tool.Output();
@@ -195,8 +149,8 @@ protected:
 	{
 		std::replace(name.begin(), name.end(), ' ', '-');
 		std::erase_if(name, [](char c) { return !isalnum(c) && c != '-'; });
-		Run({kBinDir + "/dialog-x-screenshot", "0", "0", "1024", "768",
-		     kArtefacts + "/xvfb-screen-" + name + ".png"});
+		write_screen_png(grab_screen(sDisplay, BRect(0, 0, 1023, 767)), 1024, 768,
+		                 kArtefacts + "/xvfb-screen-" + name + ".png");
 	}
 
 	// A click that reaches a window before it knows it has the focus only activates it, as a
@@ -220,34 +174,19 @@ protected:
 	// Keeps a picture of the window once it shows something besides its background.
 	bool KeepPicture(const x_window& window, const std::string& name)
 	{
-		const std::string path = kArtefacts + "/" + name + ".png";
+		const BRect frame(window.x, window.y, window.x + window.width - 1,
+		                  window.y + window.height - 1);
 		return wait_for(
 		    [&] {
-			    Run({kBinDir + "/dialog-x-screenshot", std::to_string(window.x),
-			         std::to_string(window.y), std::to_string(window.width),
-			         std::to_string(window.height), path});
-			    return DarkPixels(path) > 50;
+			    const std::vector<uint32> pixels = grab_screen(sDisplay, frame);
+			    const auto dark = std::count_if(pixels.begin(), pixels.end(), [](uint32 pixel) {
+				    return ((pixel >> 16) & 0xff) < 80 && ((pixel >> 8) & 0xff) < 80 &&
+				           (pixel & 0xff) < 80;
+			    });
+			    return dark > 50 && write_screen_png(pixels, window.width, window.height,
+			                                         kArtefacts + "/" + name + ".png") == B_OK;
 		    },
 		    20 * kSecond);
-	}
-
-	static int DarkPixels(const std::string& path)
-	{
-		cairo_surface_t* picture = cairo_image_surface_create_from_png(path.c_str());
-		int dark = 0;
-		if (cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS) {
-			const unsigned char* data = cairo_image_surface_get_data(picture);
-			const int stride = cairo_image_surface_get_stride(picture);
-			for (int y = 0; y < cairo_image_surface_get_height(picture); y++)
-				for (int x = 0; x < cairo_image_surface_get_width(picture); x++) {
-					const uint32 pixel =
-					    *reinterpret_cast<const uint32*>(data + y * stride + x * 4);
-					dark += ((pixel >> 16) & 0xff) < 80 && ((pixel >> 8) & 0xff) < 80 &&
-					        (pixel & 0xff) < 80;
-				}
-		}
-		cairo_surface_destroy(picture);
-		return dark;
 	}
 
 	// The player's own window comes up in its own time, on top of whatever the X server shows
@@ -264,14 +203,13 @@ protected:
 		return {{kBinDir + "/glowbar-player", "--mute"},
 		        {{"XDG_CONFIG_HOME", fRoot / "config"},
 		         {"XDG_RUNTIME_DIR", fRoot / "runtime"},
-		         {"DISPLAY", fXvfb.Display()},
+		         {"DISPLAY", sDisplay},
 		         {"GLOWBAR_DISPLAY", "sdl"},
 		         {"WAYLAND_DISPLAY", ""},
 		         {"SDL_AUDIODRIVER", "dummy"}},
 		        true};
 	}
 
-	CXvfb fXvfb;
 	CTemporaryFolder fRoot;
 	// The test reads and writes the same settings and ports as the player it runs.
 	CScopedEnvironment fConfig{"XDG_CONFIG_HOME", fRoot / "config"};
@@ -306,7 +244,7 @@ TEST_F(PrefsEndToEndTest, PickingTheModulesSizeWithTheMouseFillsEveryColumn)
 
 	CPlayerProcess player(PlayerSetup());
 	ASSERT_TRUE(player.WaitForOutput("playing", 20 * kSecond))
-	    << fXvfb.Display() << " exit " << player.Wait(0).value_or(-1) << "\n"
+	    << sDisplay << " exit " << player.Wait(0).value_or(-1) << "\n"
 	    << player.Output();
 	ASSERT_TRUE(WaitForPlayerWindow()) << messages_of(player);
 	player.Type("p");
