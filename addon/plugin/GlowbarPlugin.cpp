@@ -42,20 +42,29 @@ CGlowbar_Plugin::~CGlowbar_Plugin()
 
 bool CGlowbar_Plugin::Init()
 {
-	BAutolock lock(fLock);
-	if (fDisplay == NULL) {
-		const BString device(fSerialDevice); // SetSerialDevice assigns to fSerialDevice
-		SetSerialDevice(device.String());
-		SetDisplayWidth(fDisplayWidth);
+	BString device;
+	status_t opened = B_OK;
+	bool started;
+	{
+		BAutolock lock(fLock);
+		if (fDisplay == NULL) {
+			device = fSerialDevice; // SetSerialDevice assigns to fSerialDevice
+			opened = SetSerialDevice(device.String());
+			SetDisplayWidth(fDisplayWidth);
+		}
+		StartFrontEnd();
+		if (fRenderThread < 0) {
+			fRenderThread =
+			    spawn_thread(ThreadStartFunc, "LCDRenderThread", B_NORMAL_PRIORITY, this);
+			if (fRenderThread >= 0)
+				resume_thread(fRenderThread);
+		}
+		// Worked out under the lock: the preferences window may replace fDisplay at any time.
+		started = fDisplay != NULL && fDisplay->InitCheck() == B_OK && fRenderThread >= 0;
 	}
-	StartFrontEnd();
-	if (fRenderThread < 0) {
-		fRenderThread = spawn_thread(ThreadStartFunc, "LCDRenderThread", B_NORMAL_PRIORITY, this);
-		if (fRenderThread >= 0)
-			resume_thread(fRenderThread);
-	}
-	// Worked out under the lock: the preferences window may replace fDisplay at any time.
-	return fDisplay != NULL && fDisplay->InitCheck() == B_OK && fRenderThread >= 0;
+	if (opened != B_OK)
+		ReportSerialError(device.String(), opened);
+	return started;
 }
 
 void CGlowbar_Plugin::Cleanup()
@@ -118,7 +127,7 @@ void CGlowbar_Plugin::SongInfo(SongInfoStruct*)
 	// The title comes from the player's FrontEnd interface instead.
 }
 
-void CGlowbar_Plugin::SetSerialDevice(const char* deviceName)
+status_t CGlowbar_Plugin::SetSerialDevice(const char* deviceName)
 {
 	delete fDisplay;
 	fDisplay = new CMatrixOrbitalSerialDisplay;
@@ -132,9 +141,13 @@ void CGlowbar_Plugin::SetSerialDevice(const char* deviceName)
 		fDisplay->Home();
 		fDisplay->InitVerticalBarGraph();
 		fSerialDevice = deviceName;
-		return;
+		return B_OK;
 	}
+	return status;
+}
 
+void CGlowbar_Plugin::ReportSerialError(const char* deviceName, status_t status)
+{
 	BString text;
 	text << "Can't open serial device '" << deviceName << "'\n"
 	     << "Reason: " << status_text(status);

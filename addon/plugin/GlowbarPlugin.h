@@ -34,9 +34,13 @@ public:
 	void SongInfo(SongInfoStruct* song) override;
 	bool Render(const VisAudioInfoStruct* frame) override;
 
-	// Both with fLock held.
-	void SetSerialDevice(const char* deviceName);
+	// Both with fLock held. SetSerialDevice answers whether the device opened; a failure is
+	// for the caller to show with ReportSerialError once it has let go of fLock.
+	status_t SetSerialDevice(const char* deviceName);
 	void SetDisplayWidth(int8 columns);
+	// Tells the user that the device could not be opened, and waits for the answer. Without
+	// fLock: frames go on meanwhile.
+	static void ReportSerialError(const char* deviceName, status_t status);
 
 private:
 	friend class CPluginPrefView;

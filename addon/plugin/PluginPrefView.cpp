@@ -144,11 +144,16 @@ void CPluginPrefView::MessageReceived(BMessage* message)
 
 bool CPluginPrefView::Ok()
 {
-	// One critical section, so a frame sees either all the old settings or all the new.
-	BAutolock lock(fPlugin->fLock);
-	fPlugin->SetDisplayWidth(fWidth);
-	fPlugin->fDisplayHeight = fHeight;
-	fPlugin->SetSerialDevice(fDevice.String());
-	fPlugin->fDisplaySongInfo = fDisplayInfoSel->Value() == B_CONTROL_ON;
+	status_t opened;
+	{
+		// One critical section, so a frame sees either all the old settings or all the new.
+		BAutolock lock(fPlugin->fLock);
+		fPlugin->SetDisplayWidth(fWidth);
+		fPlugin->fDisplayHeight = fHeight;
+		opened = fPlugin->SetSerialDevice(fDevice.String());
+		fPlugin->fDisplaySongInfo = fDisplayInfoSel->Value() == B_CONTROL_ON;
+	}
+	if (opened != B_OK)
+		CGlowbar_Plugin::ReportSerialError(fDevice.String(), opened);
 	return true;
 }

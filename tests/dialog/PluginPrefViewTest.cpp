@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -419,6 +420,30 @@ TEST_F(PluginPrefViewTest, AnAbsentDeviceShowsPickOneAndOkKeepsIt)
 	EXPECT_EQ(saved.fSerialDevice, BString("unplugged"));
 	EXPECT_EQ(saved.fDisplayWidth, 40);
 	EXPECT_EQ(saved.fDisplayHeight, 3);
+}
+
+TEST_F(PluginPrefViewTest, FramesAreTakenWhileTheDeviceAlertWaitsForTheUser)
+{
+	WriteSettings(20, 2, "unplugged", false);
+	fPlugin = std::make_unique<CGlowbar_Plugin>();
+	std::thread init([this] { fPlugin->Init(); });
+	BMessenger alert;
+	EXPECT_TRUE(find_window("SerialError", &alert));
+	// The player goes on rendering while the user reads the alert.
+	std::atomic<bool> rendered{false};
+	std::thread render([&] {
+		RenderLoud();
+		rendered = true;
+	});
+	const bigtime_t deadline = system_time() + 10000000;
+	while (!rendered && system_time() < deadline)
+		snooze(1000);
+	EXPECT_TRUE(rendered) << "Render waited for the alert";
+	CWindowDriver alertWindow(alert);
+	alertWindow.PressKey(B_ENTER);
+	EXPECT_TRUE(alertWindow.WaitUntilGone());
+	render.join();
+	init.join();
 }
 
 TEST_F(PluginPrefViewTest, OpenWindowsCloseBeforeThePluginStopsOrGoesAway)
