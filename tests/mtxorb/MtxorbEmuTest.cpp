@@ -85,7 +85,9 @@ TEST_F(MtxorbEmuTest, PublishesCapturesAndWritesItsFilesOnExit)
 	ASSERT_TRUE(program.Started());
 	std::string link = fRuntime.PortsFolder() + "/serial1";
 	ASSERT_TRUE(wait_for([&] { return std::filesystem::is_symlink(link); }));
-	EXPECT_NE(program.Errors().find(link), std::string::npos) << "it says where the port is";
+	// It says where the port is, once it is there.
+	EXPECT_TRUE(wait_for([&] { return program.Errors().find(link) != std::string::npos; }))
+	    << program.Errors();
 
 	// The add-on's start-up, a frame of bars (the last three taller than the screen), a
 	// command cut by the next one and an unknown one.
