@@ -233,7 +233,9 @@ TEST_F(PlayerEndToEndTest, PreferencesOpenOnlyWithADisplay)
 		CPlayerProcess::Setup setup = PlayerRun({"--mute", "--addon", kRecorder}, true);
 		setup.environment["GLOWBAR_DISPLAY"] = display;
 		CPlayerProcess player(setup);
-		ASSERT_TRUE(player.WaitForOutput("playing", 20 * kSecond)) << player.Output();
+		// A frame shows the track is under way: the status line says "playing" from its first
+		// drawing on, and a player quit before its first track has played nothing.
+		ASSERT_TRUE(wait_for([&] { return Renders() >= 1; }, 20 * kSecond)) << player.Output();
 		player.Type("p");
 		// The about call, which always works, shows that the keys before it were read.
 		player.Type("a");
