@@ -39,6 +39,12 @@ struct stream_case
 	uint64 unknown = 0;
 };
 
+// Cases print as their names, so test listings stay short and the same from run to run.
+void PrintTo(const stream_case& c, std::ostream* out)
+{
+	*out << c.name;
+}
+
 const std::string kBars = hex("FE 76");
 const std::string kNoWrap = hex("FE 44");
 
@@ -277,6 +283,11 @@ struct frame_case
 	std::string stream;
 	uint64 frames;
 };
+
+void PrintTo(const frame_case& c, std::ostream* out)
+{
+	*out << c.name;
+}
 
 std::string bar_run(const std::vector<int>& columns)
 {

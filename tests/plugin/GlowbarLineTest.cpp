@@ -27,6 +27,11 @@ std::string case_name(const testing::TestParamInfo<line_case>& info)
 	       (info.param.title ? "WithTitle" : "Bars");
 }
 
+void PrintTo(const line_case& c, std::ostream* out)
+{
+	*out << c.columns << "x" << c.rows << (c.title ? " with title" : " bars");
+}
+
 class GlowbarLineTest : public testing::TestWithParam<line_case>
 {
 protected:
