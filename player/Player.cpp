@@ -1,6 +1,6 @@
 #include "Player.h"
 
-#include "SpectrumAnalyzer.h"
+#include "BandAnalyzer.h"
 #include "StatusText.h"
 
 #include <algorithm>
@@ -102,7 +102,7 @@ CPlayer::TrackEnd CPlayer::Play(IAudioSource& source, int32 trackNumber)
 {
 	const int32 rate = source.SampleRate();
 	const int32 channels = source.Channels();
-	CSpectrumAnalyzer analyzer(rate, channels);
+	CBandAnalyzer analyzer(rate, channels);
 	const int32 hop = analyzer.HopSize();
 	std::vector<float> samples(size_t(hop) * channels);
 	std::deque<PendingFrame> pending;
@@ -165,7 +165,7 @@ CPlayer::TrackEnd CPlayer::Play(IAudioSource& source, int32 trackNumber)
 			fOutput.Write(samples.data(), int32(got));
 			written += got;
 			PendingFrame frame{std::max<int64>(0, written - analyzer.WindowSize() / 2),
-			                   std::vector<uint8>(size_t(channels) * CSpectrumAnalyzer::kBands)};
+			                   std::vector<uint8>(size_t(channels) * CBandAnalyzer::kBands)};
 			analyzer.Analyze(frame.spectrum.data());
 			pending.push_back(std::move(frame));
 			if (live) {
@@ -180,7 +180,7 @@ CPlayer::TrackEnd CPlayer::Play(IAudioSource& source, int32 trackNumber)
 		if (!paused && !pending.empty() && pending.front().heardAt <= heard) {
 			const PendingFrame& due = pending.front();
 			const VisAudioInfoStruct info{frames_to_time(due.heardAt, rate), frameNumber++,
-			                              channels, CSpectrumAnalyzer::kBands, due.spectrum.data()};
+			                              channels, CBandAnalyzer::kBands, due.spectrum.data()};
 			if (fFrames)
 				fFrames(info);
 			pending.pop_front();

@@ -1,6 +1,6 @@
 #include "SoundFileSource.h"
 
-#include "SpectrumAnalyzer.h"
+#include "BandAnalyzer.h"
 
 #include <sndfile.h>
 
@@ -54,9 +54,9 @@ std::unique_ptr<CSoundFileSource> CSoundFileSource::Open(const std::string& path
 		sf_close(file);
 		return nullptr;
 	}
-	if (format.samplerate < CSpectrumAnalyzer::kMinSampleRate) {
+	if (format.samplerate < CBandAnalyzer::kMinSampleRate) {
 		error = "its sample rate of " + std::to_string(format.samplerate) + " Hz is below the " +
-		        std::to_string(CSpectrumAnalyzer::kMinSampleRate) + " Hz the player needs";
+		        std::to_string(CBandAnalyzer::kMinSampleRate) + " Hz the player needs";
 		sf_close(file);
 		return nullptr;
 	}

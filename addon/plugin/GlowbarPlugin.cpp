@@ -1,7 +1,7 @@
 #include "GlowbarPlugin.h"
 
+#include "BandReduction.h"
 #include "MatrixOrbitalSerialDisplay.h"
-#include "SpectrumReduction.h"
 
 #include <Alert.h>
 #include <Autolock.h>

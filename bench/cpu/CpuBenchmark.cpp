@@ -3,11 +3,11 @@
 // second of playback. Then the player's decoding of a sound file and its spectrum analysis
 // flat out, as a multiple of real time.
 
+#include "BandAnalyzer.h"
 #include "BenchTable.h"
 #include "DemoSource.h"
 #include "EmulatedAddOn.h"
 #include "SoundFileSource.h"
-#include "SpectrumAnalyzer.h"
 #include "TemporaryFolder.h"
 #include "TestPlayer.h"
 #include "ThreadCpuTimes.h"
@@ -41,9 +41,9 @@ void measure_add_on_cpu()
 	plugin.Init();
 
 	CDemoSource demo;
-	CSpectrumAnalyzer analyzer(demo.SampleRate(), demo.Channels());
+	CBandAnalyzer analyzer(demo.SampleRate(), demo.Channels());
 	std::vector<float> samples(size_t(analyzer.HopSize()) * demo.Channels());
-	std::vector<uint8> spectrum(size_t(CSpectrumAnalyzer::kBands) * demo.Channels());
+	std::vector<uint8> spectrum(size_t(CBandAnalyzer::kBands) * demo.Channels());
 	VisAudioInfoStruct frame = {};
 	frame.channels = demo.Channels();
 	frame.bands = kVisSpectrumBands;
@@ -107,9 +107,9 @@ void measure_decode_and_analysis()
 		std::fprintf(stderr, "glowbar-bench: %s\n", error.c_str());
 		return;
 	}
-	CSpectrumAnalyzer analyzer(source->SampleRate(), source->Channels());
+	CBandAnalyzer analyzer(source->SampleRate(), source->Channels());
 	std::vector<float> samples(size_t(analyzer.HopSize()) * source->Channels());
-	std::vector<uint8> spectrum(size_t(CSpectrumAnalyzer::kBands) * source->Channels());
+	std::vector<uint8> spectrum(size_t(CBandAnalyzer::kBands) * source->Channels());
 	int64 frames = 0;
 	const bigtime_t start = system_time();
 	for (int64 read; (read = source->Read(samples.data(), analyzer.HopSize())) > 0;) {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "SpectrumAnalyzer.h"
+#include "BandAnalyzer.h"
 
 #include <vector>
 
 // A tone in the middle of each band, so that the analysis of what is heard names that band.
-inline std::vector<double> band_tones(const CSpectrumAnalyzer& analyzer,
+inline std::vector<double> band_tones(const CBandAnalyzer& analyzer,
                                       const std::vector<int32>& bands)
 {
 	std::vector<double> tones;

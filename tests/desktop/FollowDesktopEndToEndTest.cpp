@@ -57,8 +57,7 @@ protected:
 	CTemporaryFolder fRoot;
 	CSoundServer fServer{fRoot / "services"};
 	CSessionBus fBus{fRoot / "services"};
-	const CSpectrumAnalyzer fAnalyzer{CPulseMonitorSource::kSampleRate,
-	                                  CPulseMonitorSource::kChannels};
+	const CBandAnalyzer fAnalyzer{CPulseMonitorSource::kSampleRate, CPulseMonitorSource::kChannels};
 };
 
 } // namespace

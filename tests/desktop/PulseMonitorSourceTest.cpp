@@ -16,18 +16,18 @@ namespace {
 constexpr bigtime_t kSecond = 1000000;
 
 // The loudest band of each channel of the newest window of what the source gave.
-std::vector<int32> loudest_bands(CPulseMonitorSource& source, CSpectrumAnalyzer& analyzer)
+std::vector<int32> loudest_bands(CPulseMonitorSource& source, CBandAnalyzer& analyzer)
 {
 	std::vector<float> samples(size_t(analyzer.HopSize()) * source.Channels());
 	EXPECT_EQ(source.Read(samples.data(), analyzer.HopSize()), analyzer.HopSize());
 	analyzer.Push(samples.data(), analyzer.HopSize());
-	std::vector<uint8> spectrum(size_t(source.Channels()) * CSpectrumAnalyzer::kBands);
+	std::vector<uint8> spectrum(size_t(source.Channels()) * CBandAnalyzer::kBands);
 	analyzer.Analyze(spectrum.data());
 	std::vector<int32> bands;
 	for (int32 channel = 0; channel < source.Channels(); channel++) {
-		const uint8* levels = spectrum.data() + channel * CSpectrumAnalyzer::kBands;
+		const uint8* levels = spectrum.data() + channel * CBandAnalyzer::kBands;
 		// Silence is no band at all.
-		const uint8* loudest = std::max_element(levels, levels + CSpectrumAnalyzer::kBands);
+		const uint8* loudest = std::max_element(levels, levels + CBandAnalyzer::kBands);
 		bands.push_back(*loudest == 0 ? -1 : int32(loudest - levels));
 	}
 	return bands;
@@ -46,7 +46,7 @@ protected:
 	CTemporaryFolder fRoot;
 	CSoundServer fServer{fRoot.Path()};
 	CScopedEnvironment fAddress{"PULSE_SERVER", fServer.Address()};
-	CSpectrumAnalyzer fAnalyzer{CPulseMonitorSource::kSampleRate, CPulseMonitorSource::kChannels};
+	CBandAnalyzer fAnalyzer{CPulseMonitorSource::kSampleRate, CPulseMonitorSource::kChannels};
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "PlayerProcess.h"
 
-#include "SpectrumAnalyzer.h"
+#include "BandAnalyzer.h"
 #include "TemporaryFolder.h"
 #include "TextFile.h"
 #include "ToneFile.h"
@@ -120,12 +120,12 @@ TEST_F(PlayerEndToEndTest, AToneLightsItsColumnAndTheTitleShowsOnTheTopRow)
 	    {"tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 20, 4, {8, 15}},
 	    {"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 40, 2, {31, 37}},
 	};
-	const CSpectrumAnalyzer analyzer(44100, 2);
+	const CBandAnalyzer analyzer(44100, 2);
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.file);
 		WriteSettings(test.columns, test.rows, true);
 		// The middle band of each column: 3 bands a column at 20 columns, 1 at 40.
-		const int32 bandsPerColumn = CSpectrumAnalyzer::kBands / test.columns;
+		const int32 bandsPerColumn = CBandAnalyzer::kBands / test.columns;
 		std::vector<double> frequencies;
 		for (int32 column : test.litColumns) {
 			const int32 band = column * bandsPerColumn + bandsPerColumn / 2;

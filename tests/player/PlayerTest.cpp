@@ -1,6 +1,6 @@
 #include "Player.h"
 
-#include "SpectrumAnalyzer.h"
+#include "BandAnalyzer.h"
 #include "WaitFor.h"
 
 #include <OS.h>
@@ -85,7 +85,7 @@ protected:
 		    [this](const VisAudioInfoStruct& frame) {
 			    std::lock_guard<std::mutex> guard(fRecorded.lock);
 			    EXPECT_EQ(frame.channels, 1);
-			    EXPECT_EQ(frame.bands, CSpectrumAnalyzer::kBands);
+			    EXPECT_EQ(frame.bands, CBandAnalyzer::kBands);
 			    fRecorded.frameTimes.push_back(frame.time);
 			    fRecorded.deliveredAt.push_back(system_time());
 		    },

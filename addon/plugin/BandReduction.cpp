@@ -1,4 +1,4 @@
-#include "SpectrumReduction.h"
+#include "BandReduction.h"
 
 #include <algorithm>
 

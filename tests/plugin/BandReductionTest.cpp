@@ -1,4 +1,4 @@
-#include "SpectrumReduction.h"
+#include "BandReduction.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ struct TestFrame
 	VisAudioInfoStruct info = {};
 };
 
-TEST(SpectrumReduction, TwentyColumnsAverageThreeBandsEachAndIgnoreBandsFromSixtyOn)
+TEST(BandReduction, TwentyColumnsAverageThreeBandsEachAndIgnoreBandsFromSixtyOn)
 {
 	TestFrame frame(1, 200); // bands 60-75 stay high and must not show anywhere
 	for (int32 band = 0; band < 60; band++)
@@ -40,7 +40,7 @@ TEST(SpectrumReduction, TwentyColumnsAverageThreeBandsEachAndIgnoreBandsFromSixt
 		EXPECT_EQ(levels[column], 0) << "column " << column;
 }
 
-TEST(SpectrumReduction, FortyColumnsShowOneBandEachAndIgnoreBandsFromFortyOn)
+TEST(BandReduction, FortyColumnsShowOneBandEachAndIgnoreBandsFromFortyOn)
 {
 	TestFrame frame(1, 250);
 	for (int32 band = 0; band < 40; band++)
@@ -51,7 +51,7 @@ TEST(SpectrumReduction, FortyColumnsShowOneBandEachAndIgnoreBandsFromFortyOn)
 		EXPECT_EQ(levels[column], column * 3) << "column " << column;
 }
 
-TEST(SpectrumReduction, ChannelsAreAveragedTogether)
+TEST(BandReduction, ChannelsAreAveragedTogether)
 {
 	TestFrame frame(2, 0);
 	const uint8 first[] = {10, 20, 30}, second[] = {40, 50, 60};
@@ -69,7 +69,7 @@ TEST(SpectrumReduction, ChannelsAreAveragedTogether)
 	EXPECT_EQ(levels[0], 45); // falls by 5 at most
 }
 
-TEST(SpectrumReduction, LevelsRiseAtOnceAndFallByFiveAFrameToZero)
+TEST(BandReduction, LevelsRiseAtOnceAndFallByFiveAFrameToZero)
 {
 	uint8 levels[20] = {};
 	reduce_spectrum(TestFrame(1, 255).info, levels, 20);
@@ -90,7 +90,7 @@ TEST(SpectrumReduction, LevelsRiseAtOnceAndFallByFiveAFrameToZero)
 	EXPECT_EQ(levels[3], 0); // not negative, not wrapped
 }
 
-TEST(SpectrumReduction, FramesWithoutChannelsOrBandsEmptyEveryColumn)
+TEST(BandReduction, FramesWithoutChannelsOrBandsEmptyEveryColumn)
 {
 	for (int32 channels : {0, -1}) {
 		uint8 levels[40];
@@ -107,7 +107,7 @@ TEST(SpectrumReduction, FramesWithoutChannelsOrBandsEmptyEveryColumn)
 		EXPECT_EQ(level, 0);
 }
 
-TEST(SpectrumReduction, FramesWithMoreChannelsThanASumOfInt32HoldsAverageExactly)
+TEST(BandReduction, FramesWithMoreChannelsThanASumOfInt32HoldsAverageExactly)
 {
 	// One column averages all 76 bands: past 110,811 full channels the band total no longer
 	// fits 32 bits.

@@ -1,4 +1,4 @@
-#include "SpectrumAnalyzer.h"
+#include "BandAnalyzer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,20 +19,20 @@ int32 window_size_for(int32 sampleRate, float highestHz)
 	while (float(sampleRate) / float(size) > kMaxBinWidthHz)
 		size *= 2;
 	// Every band needs a bin of its own between the lowest frequency and the top.
-	while ((highestHz - CSpectrumAnalyzer::kLowestHz) / (float(sampleRate) / float(size)) <
-	       2.0f * CSpectrumAnalyzer::kBands)
+	while ((highestHz - CBandAnalyzer::kLowestHz) / (float(sampleRate) / float(size)) <
+	       2.0f * CBandAnalyzer::kBands)
 		size *= 2;
 	return size;
 }
 
 float highest_hz_for(int32 sampleRate)
 {
-	return std::min(CSpectrumAnalyzer::kHighestHz, 0.45f * float(sampleRate));
+	return std::min(CBandAnalyzer::kHighestHz, 0.45f * float(sampleRate));
 }
 
 } // namespace
 
-CSpectrumAnalyzer::CSpectrumAnalyzer(int32 sampleRate, int32 channels)
+CBandAnalyzer::CBandAnalyzer(int32 sampleRate, int32 channels)
     : fSampleRate(sampleRate), fChannels(channels),
       fWindowSize(window_size_for(sampleRate, highest_hz_for(sampleRate))),
       fHopSize(std::max<int32>(1, (sampleRate + kFramesPerSecond / 2) / kFramesPerSecond)),
@@ -50,7 +50,7 @@ CSpectrumAnalyzer::CSpectrumAnalyzer(int32 sampleRate, int32 channels)
 	fPlan = fftwf_plan_dft_r2c_1d(fWindowSize, fFftInput, fFftOutput, FFTW_ESTIMATE);
 }
 
-CSpectrumAnalyzer::~CSpectrumAnalyzer()
+CBandAnalyzer::~CBandAnalyzer()
 {
 	std::lock_guard<std::mutex> lock(sPlannerLock);
 	fftwf_destroy_plan(fPlan);
@@ -61,7 +61,7 @@ CSpectrumAnalyzer::~CSpectrumAnalyzer()
 // Edges go up by a constant ratio; where that ratio would give a band less than a bin (the
 // low end), the band takes one bin and the remaining bands share the rest of the range
 // logarithmically again.
-void CSpectrumAnalyzer::PlanBands()
+void CBandAnalyzer::PlanBands()
 {
 	const float binWidth = BinWidthHz();
 	const int32 topBin = std::lround(highest_hz_for(fSampleRate) / binWidth);
@@ -77,17 +77,17 @@ void CSpectrumAnalyzer::PlanBands()
 	}
 }
 
-float CSpectrumAnalyzer::BandLowHz(int32 band) const
+float CBandAnalyzer::BandLowHz(int32 band) const
 {
 	return (float(fBandEdges[band]) - 0.5f) * BinWidthHz();
 }
 
-float CSpectrumAnalyzer::BandHighHz(int32 band) const
+float CBandAnalyzer::BandHighHz(int32 band) const
 {
 	return (float(fBandEdges[band + 1]) - 0.5f) * BinWidthHz();
 }
 
-int32 CSpectrumAnalyzer::BandOf(float hz) const
+int32 CBandAnalyzer::BandOf(float hz) const
 {
 	const int32 bin = std::lround(hz / BinWidthHz());
 	if (bin < fBandEdges[0] || bin >= fBandEdges[kBands])
@@ -96,7 +96,7 @@ int32 CSpectrumAnalyzer::BandOf(float hz) const
 	       1;
 }
 
-void CSpectrumAnalyzer::Push(const float* samples, int32 frames)
+void CBandAnalyzer::Push(const float* samples, int32 frames)
 {
 	// Only the newest window's worth can matter.
 	if (frames > fWindowSize) {
@@ -111,7 +111,7 @@ void CSpectrumAnalyzer::Push(const float* samples, int32 frames)
 	}
 }
 
-void CSpectrumAnalyzer::Analyze(uint8* spectrum)
+void CBandAnalyzer::Analyze(uint8* spectrum)
 {
 	// A full-scale sine centred on a bin has |X| = N / 4 under a Hann window, and its two
 	// neighbours hold a quarter of that energy each: all of it together reads 0 dB, wherever

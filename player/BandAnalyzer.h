@@ -15,7 +15,7 @@
 // peak tracker follows the loudest band at once and falls back slowly, the range ends
 // kRangeDb below that peak, and the peak never drops below kQuietestPeakDb so that quiet hiss
 // is not pumped up. Ordinary music then fills the upper half; digital silence gives exactly 0.
-class CSpectrumAnalyzer
+class CBandAnalyzer
 {
 public:
 	static constexpr int32 kBands = 76;
@@ -30,10 +30,10 @@ public:
 	static constexpr int32 kMinSampleRate = 1000;
 
 	// sampleRate >= kMinSampleRate, 1 <= channels <= kMaxChannels (the caller checks).
-	CSpectrumAnalyzer(int32 sampleRate, int32 channels);
-	~CSpectrumAnalyzer();
-	CSpectrumAnalyzer(const CSpectrumAnalyzer&) = delete;
-	CSpectrumAnalyzer& operator=(const CSpectrumAnalyzer&) = delete;
+	CBandAnalyzer(int32 sampleRate, int32 channels);
+	~CBandAnalyzer();
+	CBandAnalyzer(const CBandAnalyzer&) = delete;
+	CBandAnalyzer& operator=(const CBandAnalyzer&) = delete;
 
 	int32 SampleRate() const { return fSampleRate; }
 	int32 Channels() const { return fChannels; }

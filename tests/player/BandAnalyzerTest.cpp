@@ -1,4 +1,4 @@
-#include "SpectrumAnalyzer.h"
+#include "BandAnalyzer.h"
 
 #include "DemoSource.h"
 
@@ -12,12 +12,12 @@
 
 namespace {
 
-constexpr int32 kBands = CSpectrumAnalyzer::kBands;
+constexpr int32 kBands = CBandAnalyzer::kBands;
 
 // Feeds the analyser hop by hop from a generator of interleaved frames and returns every
 // spectrum frame it made.
 std::vector<std::vector<uint8>>
-analyze(CSpectrumAnalyzer& analyzer, double seconds,
+analyze(CBandAnalyzer& analyzer, double seconds,
         const std::function<float(int64 frame, int32 channel)>& signal, int64 start = 0)
 {
 	const int32 channels = analyzer.Channels();
@@ -37,7 +37,7 @@ analyze(CSpectrumAnalyzer& analyzer, double seconds,
 }
 
 // A frequency on the FFT bin in the middle of a band.
-float band_centre_hz(const CSpectrumAnalyzer& analyzer, int32 band)
+float band_centre_hz(const CBandAnalyzer& analyzer, int32 band)
 {
 	return float((analyzer.FirstBin(band) + analyzer.FirstBin(band + 1) - 1) / 2) *
 	       analyzer.BinWidthHz();
@@ -64,11 +64,11 @@ int32 median(std::vector<uint8> values)
 
 } // namespace
 
-TEST(SpectrumAnalyzerTest, BandsAreAtLeastABinWideAndSpacedLogarithmicallyToTheTop)
+TEST(BandAnalyzerTest, BandsAreAtLeastABinWideAndSpacedLogarithmicallyToTheTop)
 {
 	for (int32 rate : {8000, 11025, 22050, 44100, 48000, 96000, 192000}) {
 		SCOPED_TRACE(rate);
-		CSpectrumAnalyzer analyzer(rate, 1);
+		CBandAnalyzer analyzer(rate, 1);
 		const float top = std::min(16000.0f, 0.45f * float(rate));
 		EXPECT_LE(analyzer.BinWidthHz(), 12.0f);
 		const double framesPerSecond = double(rate) / analyzer.HopSize();
@@ -90,9 +90,9 @@ TEST(SpectrumAnalyzerTest, BandsAreAtLeastABinWideAndSpacedLogarithmicallyToTheT
 	}
 }
 
-TEST(SpectrumAnalyzerTest, BandOfFindsTheBandHoldingAFrequency)
+TEST(BandAnalyzerTest, BandOfFindsTheBandHoldingAFrequency)
 {
-	CSpectrumAnalyzer analyzer(44100, 1);
+	CBandAnalyzer analyzer(44100, 1);
 	EXPECT_EQ(analyzer.BandOf(5.0f), -1);
 	EXPECT_EQ(analyzer.BandOf(20000.0f), -1);
 	for (int32 band : {0, 1, 17, 38, 59, 75}) {
@@ -101,7 +101,7 @@ TEST(SpectrumAnalyzerTest, BandOfFindsTheBandHoldingAFrequency)
 	}
 }
 
-TEST(SpectrumAnalyzerTest, ASineLandsInItsBandOnEachChannel)
+TEST(BandAnalyzerTest, ASineLandsInItsBandOnEachChannel)
 {
 	struct Case
 	{
@@ -112,7 +112,7 @@ TEST(SpectrumAnalyzerTest, ASineLandsInItsBandOnEachChannel)
 	for (const Case& test :
 	     {Case{44100, 2, 40}, Case{48000, 20, 75}, Case{22050, 59, 9}, Case{96000, 0, 66}}) {
 		SCOPED_TRACE(test.rate);
-		CSpectrumAnalyzer analyzer(test.rate, 2);
+		CBandAnalyzer analyzer(test.rate, 2);
 		auto left = sine(band_centre_hz(analyzer, test.leftBand), 0.5f, test.rate);
 		auto right = sine(band_centre_hz(analyzer, test.rightBand), 0.5f, test.rate);
 		auto frames = analyze(analyzer, 0.5, [&](int64 frame, int32 channel) {
@@ -129,12 +129,12 @@ TEST(SpectrumAnalyzerTest, ASineLandsInItsBandOnEachChannel)
 	}
 }
 
-TEST(SpectrumAnalyzerTest, LevelsFollowDecibels)
+TEST(BandAnalyzerTest, LevelsFollowDecibels)
 {
 	// The left channel's loud tone holds the gain; the right channel's tone is measured at two
 	// amplitudes 20 dB apart.
 	auto levelAt = [](float amplitude) {
-		CSpectrumAnalyzer analyzer(44100, 2);
+		CBandAnalyzer analyzer(44100, 2);
 		auto reference = sine(band_centre_hz(analyzer, 60), 0.9f, 44100);
 		auto probe = sine(band_centre_hz(analyzer, 30), amplitude, 44100);
 		auto frames = analyze(analyzer, 0.3, [&](int64 frame, int32 channel) {
@@ -147,12 +147,12 @@ TEST(SpectrumAnalyzerTest, LevelsFollowDecibels)
 	EXPECT_NEAR(loudDb - quietDb, 20.0f, 0.1f);
 	// A full-scale sine measures 0 dB: 0.3 is 10.5 dB under it.
 	EXPECT_NEAR(loudDb, 20.0f * std::log10(0.3f), 0.1f);
-	EXPECT_NEAR(loudLevel - quietLevel, 20.0f * 255.0f / CSpectrumAnalyzer::kRangeDb, 3.0f);
+	EXPECT_NEAR(loudLevel - quietLevel, 20.0f * 255.0f / CBandAnalyzer::kRangeDb, 3.0f);
 }
 
-TEST(SpectrumAnalyzerTest, SilenceIsZeroEvenAfterMusic)
+TEST(BandAnalyzerTest, SilenceIsZeroEvenAfterMusic)
 {
-	CSpectrumAnalyzer analyzer(44100, 2);
+	CBandAnalyzer analyzer(44100, 2);
 	CDemoSource demo;
 	std::vector<float> music(size_t(44100) * 2 * 2);
 	demo.Read(music.data(), 44100 * 2);
@@ -161,15 +161,15 @@ TEST(SpectrumAnalyzerTest, SilenceIsZeroEvenAfterMusic)
 	for (uint8 level : frames.back())
 		EXPECT_EQ(level, 0);
 
-	CSpectrumAnalyzer fresh(44100, 1);
+	CBandAnalyzer fresh(44100, 1);
 	for (const auto& frame : analyze(fresh, 0.2, [](int64, int32) { return 0.0f; }))
 		for (uint8 level : frame)
 			ASSERT_EQ(level, 0);
 }
 
-TEST(SpectrumAnalyzerTest, FaintHissIsNotPumpedUp)
+TEST(BandAnalyzerTest, FaintHissIsNotPumpedUp)
 {
-	CSpectrumAnalyzer analyzer(44100, 1);
+	CBandAnalyzer analyzer(44100, 1);
 	// White noise of one 16-bit step, like the dither under a silent passage of a CD.
 	uint32 seed = 1;
 	auto frames = analyze(analyzer, 10.0, [&](int64, int32) {
@@ -179,9 +179,9 @@ TEST(SpectrumAnalyzerTest, FaintHissIsNotPumpedUp)
 	EXPECT_LT(*std::max_element(frames.back().begin(), frames.back().end()), 40);
 }
 
-TEST(SpectrumAnalyzerTest, MusicFillsTheUpperHalfAndRecoversFromAQuietPassage)
+TEST(BandAnalyzerTest, MusicFillsTheUpperHalfAndRecoversFromAQuietPassage)
 {
-	CSpectrumAnalyzer analyzer(CDemoSource::kSampleRate, CDemoSource::kChannels);
+	CBandAnalyzer analyzer(CDemoSource::kSampleRate, CDemoSource::kChannels);
 	CDemoSource demo;
 	std::vector<float> music(size_t(CDemoSource::kFrameCount) * 2);
 	demo.Read(music.data(), CDemoSource::kFrameCount);
@@ -206,9 +206,9 @@ TEST(SpectrumAnalyzerTest, MusicFillsTheUpperHalfAndRecoversFromAQuietPassage)
 	EXPECT_GE(median(levels(later)), 128);
 }
 
-TEST(SpectrumAnalyzerTest, TheDemoTrackMovesEveryBand)
+TEST(BandAnalyzerTest, TheDemoTrackMovesEveryBand)
 {
-	CSpectrumAnalyzer analyzer(CDemoSource::kSampleRate, CDemoSource::kChannels);
+	CBandAnalyzer analyzer(CDemoSource::kSampleRate, CDemoSource::kChannels);
 	CDemoSource demo;
 	std::vector<float> music(size_t(CDemoSource::kFrameCount) * 2);
 	ASSERT_EQ(demo.Read(music.data(), CDemoSource::kFrameCount), CDemoSource::kFrameCount);
