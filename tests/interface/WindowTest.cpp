@@ -259,18 +259,32 @@ public:
 	BRect fLastUpdate;
 };
 
+// The window test with a focus view shown and drawn once; returns with the window locked and
+// the view's record of draws empty.
+class FocusWindowTest : public WindowTest
+{
+protected:
+	CFocusView* ShowFocusView()
+	{
+		if (!fWindow->Lock())
+			return nullptr;
+		CFocusView* view = new CFocusView(BRect(10, 10, 49, 29));
+		fWindow->AddChild(view);
+		fWindow->Unlock();
+		fWindow->Show();
+		if (!sync_window(fMessenger) || !fWindow->Lock())
+			return nullptr;
+		view->fCalls.clear();
+		return view;
+	}
+};
+
 } // namespace
 
-TEST_F(WindowTest, FocusChangeDrawsAtOnceWithIsFocusChangingAndInvalidatingGivesAFullRedraw)
+TEST_F(FocusWindowTest, FocusChangeDrawsAtOnceWithIsFocusChangingAndInvalidatingGivesAFullRedraw)
 {
-	ASSERT_TRUE(fWindow->Lock());
-	CFocusView* view = new CFocusView(BRect(10, 10, 49, 29));
-	fWindow->AddChild(view);
-	fWindow->Unlock();
-	fWindow->Show();
-	ASSERT_TRUE(sync_window(fMessenger));
-	ASSERT_TRUE(fWindow->Lock());
-	view->fCalls.clear();
+	CFocusView* view = ShowFocusView();
+	ASSERT_NE(view, nullptr);
 	EXPECT_FALSE(view->IsFocusChanging());
 	view->MakeFocus(true);
 	EXPECT_TRUE(view->IsFocus());
@@ -285,16 +299,10 @@ TEST_F(WindowTest, FocusChangeDrawsAtOnceWithIsFocusChangingAndInvalidatingGives
 	EXPECT_TRUE(pixel_is(image, 20, 20, {0, 0, 229, 255}));
 }
 
-TEST_F(WindowTest, DrawingOutsideAnUpdateIsShownToo)
+TEST_F(FocusWindowTest, DrawingOutsideAnUpdateIsShownToo)
 {
-	ASSERT_TRUE(fWindow->Lock());
-	CFocusView* view = new CFocusView(BRect(10, 10, 49, 29));
-	fWindow->AddChild(view);
-	fWindow->Unlock();
-	fWindow->Show();
-	ASSERT_TRUE(sync_window(fMessenger));
-	ASSERT_TRUE(fWindow->Lock());
-	view->fCalls.clear();
+	CFocusView* view = ShowFocusView();
+	ASSERT_NE(view, nullptr);
 	view->SetHighColor(255, 0, 0);
 	view->FillRect(BRect(0, 0, 5, 5)); // no Invalidate: the window must still show it
 	fWindow->Unlock();
