@@ -16,6 +16,7 @@
 
 #include <FrontEndService.h>
 #include <GlowbarSettings.h>
+#include <GlowbarVersion.h>
 #include <ModuleEmulator.h>
 #include <ModulePicture.h>
 #include <TerminalPicture.h>
