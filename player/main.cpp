@@ -14,6 +14,7 @@
 
 #include <DesktopFollower.h>
 
+#include <FrontEndProtocol.h>
 #include <FrontEndService.h>
 #include <GlowbarSettings.h>
 #include <GlowbarVersion.h>
@@ -33,7 +34,6 @@
 
 namespace {
 
-const char* const kPlayerSignature = "application/x-vnd.Vandrel-KvAmp";
 // Dots four pixels apart: a 20x2 module makes a picture of about 500 by 130 pixels.
 constexpr double kPngDotPitch = 4.0;
 
@@ -43,13 +43,13 @@ class CPlayerApp : public BApplication
 {
 public:
 	explicit CPlayerApp(CFrontEndService& service)
-	    : BApplication(kPlayerSignature), fService(service)
+	    : BApplication(KVAMP_APP_SIGNATURE), fService(service)
 	{
 	}
 
 	void MessageReceived(BMessage* message) override
 	{
-		if (message->what == CFrontEndService::kRegisterCode)
+		if (message->what == MSG_FRONTEND_REGISTER)
 			fService.AnswerRegistration(message);
 		else
 			BApplication::MessageReceived(message);
@@ -161,8 +161,8 @@ int run_player(const player_options& options)
 	}
 	CPlayerApp app(*service);
 	if (app.InitCheck() != B_OK) {
-		fprintf(stderr, "glowbar-player: cannot serve as the player '%s': %s\n", kPlayerSignature,
-		        status_text(app.InitCheck()));
+		fprintf(stderr, "glowbar-player: cannot serve as the player '%s': %s\n",
+		        KVAMP_APP_SIGNATURE, status_text(app.InitCheck()));
 		return 1;
 	}
 

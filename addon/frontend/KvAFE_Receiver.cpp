@@ -1,6 +1,6 @@
 #include "KvAFE_Receiver.h"
 
-#include "FrontEndMessages.h"
+#include <FrontEndProtocol.h>
 
 #include <Message.h>
 #include <Roster.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FrontEndInfo.h"
+#include <FrontEndProtocol.h>
 
 #include <Looper.h>
 #include <Messenger.h>

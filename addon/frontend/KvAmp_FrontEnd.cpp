@@ -1,6 +1,6 @@
 #include "KvAmp_FrontEnd.h"
 
-#include "FrontEndMessages.h"
+#include <FrontEndProtocol.h>
 
 #include <Message.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FrontEndInfo.h"
+#include <FrontEndProtocol.h>
 #include "KvAFE_Receiver.h"
 #include "KvThread.h"
 

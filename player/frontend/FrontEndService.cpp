@@ -1,10 +1,8 @@
 #include "FrontEndService.h"
 
 #include <Messenger.h>
-#include <OS.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 namespace {
@@ -15,22 +13,21 @@ constexpr bigtime_t kAnswerTimeout = 100000;
 } // namespace
 
 CFrontEndService::CFrontEndService(int32 capacity)
-    : BLooper("FrontEnd Service", B_DISPLAY_PRIORITY, capacity), fRecord(), fDelay(0)
+    : BLooper("FrontEnd Service", B_DISPLAY_PRIORITY, capacity), fRecord()
 {
 }
 
 void CFrontEndService::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
-	case kRegisterCode:
+	case MSG_FRONTEND_REGISTER:
 		AnswerRegistration(message);
 		break;
-	case kInfoCode: {
-		CountRequest(kInfoCode);
-		BMessage answer(kInfoCode);
+	case MSG_FRONTEND_INFO: {
+		BMessage answer(MSG_FRONTEND_INFO);
 		{
 			std::lock_guard<std::mutex> guard(fLock);
-			answer.AddData("Info", B_STRING_TYPE, fRecord, kRecordSize);
+			answer.AddData(FRONTEND_INFO_FIELD, B_STRING_TYPE, &fRecord, sizeof(fRecord));
 		}
 		Answer(message, answer);
 		break;
@@ -43,75 +40,28 @@ void CFrontEndService::MessageReceived(BMessage* message)
 
 void CFrontEndService::AnswerRegistration(BMessage* request)
 {
-	CountRequest(kRegisterCode);
-	BMessage answer(kRegisterCode);
-	answer.AddMessenger("Msgr", BMessenger(this));
+	BMessage answer(MSG_FRONTEND_REGISTER);
+	answer.AddMessenger(FRONTEND_MESSENGER_FIELD, BMessenger(this));
 	Answer(request, answer);
 }
 
 void CFrontEndService::Answer(BMessage* request, BMessage& answer)
 {
-	AnswerHook hook;
-	bigtime_t delay;
-	{
-		std::lock_guard<std::mutex> guard(fLock);
-		hook = fHook;
-		delay = fDelay;
-	}
-	if (delay > 0)
-		snooze(delay);
-	if (hook && !hook(*request, answer))
-		return;
 	request->SendReply(&answer, static_cast<BHandler*>(nullptr), kAnswerTimeout);
 }
 
 void CFrontEndService::SetTitle(const char* title)
 {
-	std::lock_guard<std::mutex> guard(fLock);
-	std::memset(fRecord, 0, sizeof(fRecord));
-	if (title == nullptr)
-		return;
-	size_t length = std::min(std::strlen(title), kRecordSize - kTitleOffset - 1);
-	std::memcpy(fRecord + kTitleOffset, title, length);
+	FrontEndInfo record{};
+	if (title != nullptr) {
+		const size_t length = std::min(std::strlen(title), sizeof(record.fTitle) - 1);
+		std::memcpy(record.fTitle, title, length);
+	}
+	StoreRecord(record);
 }
 
-void CFrontEndService::SetRecord(const void* record)
+void CFrontEndService::StoreRecord(const FrontEndInfo& record)
 {
 	std::lock_guard<std::mutex> guard(fLock);
-	std::memcpy(fRecord, record, sizeof(fRecord));
-}
-
-void CFrontEndService::SetAnswerHook(AnswerHook hook)
-{
-	std::lock_guard<std::mutex> guard(fLock);
-	fHook = std::move(hook);
-}
-
-void CFrontEndService::SetAnswerDelay(bigtime_t delay)
-{
-	std::lock_guard<std::mutex> guard(fLock);
-	fDelay = delay;
-}
-
-int32 CFrontEndService::CountRequests(uint32 what) const
-{
-	std::lock_guard<std::mutex> guard(fLock);
-	auto found = fRequests.find(what);
-	return found == fRequests.end() ? 0 : found->second;
-}
-
-bool CFrontEndService::WaitForRequests(uint32 what, int32 count, bigtime_t timeout) const
-{
-	std::unique_lock<std::mutex> lock(fLock);
-	return fRequestCame.wait_for(lock, std::chrono::microseconds(timeout), [&] {
-		auto found = fRequests.find(what);
-		return found != fRequests.end() && found->second >= count;
-	});
-}
-
-void CFrontEndService::CountRequest(uint32 what)
-{
-	std::lock_guard<std::mutex> guard(fLock);
-	fRequests[what]++;
-	fRequestCame.notify_all();
+	fRecord = record;
 }

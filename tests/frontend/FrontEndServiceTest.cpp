@@ -1,6 +1,7 @@
 #include "FrontEndService.h"
 
 #include "FrontEndTestSupport.h"
+#include "TestFrontEndService.h"
 
 #include <Messenger.h>
 
@@ -16,7 +17,7 @@ class FrontEndServiceTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		fService.reset(new CFrontEndService);
+		fService.reset(new CTestFrontEndService);
 		fService->Run();
 	}
 
@@ -31,25 +32,25 @@ protected:
 	// The record of an information answer, empty when the answer has none of 116 bytes.
 	std::string Record()
 	{
-		BMessage answer = Ask(CFrontEndService::kInfoCode);
+		BMessage answer = Ask(MSG_FRONTEND_INFO);
 		const void* data = nullptr;
 		ssize_t size = 0;
-		if (answer.what != CFrontEndService::kInfoCode ||
+		if (answer.what != MSG_FRONTEND_INFO ||
 		    answer.FindData("Info", B_STRING_TYPE, &data, &size) != B_OK || size != 116)
 			return {};
 		return std::string(static_cast<const char*>(data), size);
 	}
 
-	looper_ptr<CFrontEndService> fService;
+	looper_ptr<CTestFrontEndService> fService;
 };
 
 TEST_F(FrontEndServiceTest, AnswersRegistrationsWithAMessengerToItself)
 {
-	BMessage answer = Ask(CFrontEndService::kRegisterCode);
+	BMessage answer = Ask(MSG_FRONTEND_REGISTER);
 	BMessenger service;
 	ASSERT_EQ(answer.FindMessenger("Msgr", &service), B_OK);
 	EXPECT_EQ(service, BMessenger(fService.get()));
-	EXPECT_EQ(fService->CountRequests(CFrontEndService::kRegisterCode), 1);
+	EXPECT_EQ(fService->CountRequests(MSG_FRONTEND_REGISTER), 1);
 }
 
 TEST_F(FrontEndServiceTest, PutsTheTitleAtByte12CutTo103BytesAndEndedByNul)
@@ -74,7 +75,7 @@ TEST_F(FrontEndServiceTest, PutsTheTitleAtByte12CutTo103BytesAndEndedByNul)
 		EXPECT_EQ(std::string(record.c_str() + 12), c.stored);
 		EXPECT_EQ(record[115], '\0');
 	}
-	EXPECT_EQ(fService->CountRequests(CFrontEndService::kInfoCode), 4);
+	EXPECT_EQ(fService->CountRequests(MSG_FRONTEND_INFO), 4);
 }
 
 TEST_F(FrontEndServiceTest, SendsARawRecordAsItStandsAndLetsAHookReshapeAnswers)
@@ -85,18 +86,18 @@ TEST_F(FrontEndServiceTest, SendsARawRecordAsItStandsAndLetsAHookReshapeAnswers)
 	EXPECT_EQ(Record(), std::string(raw, sizeof(raw)));
 
 	fService->SetAnswerHook([](const BMessage& request, BMessage& answer) {
-		if (request.what == CFrontEndService::kRegisterCode)
+		if (request.what == MSG_FRONTEND_REGISTER)
 			return false;
 		answer.RemoveName("Info");
 		answer.AddData("Info", B_RAW_TYPE, "abc", 3);
 		return true;
 	});
-	BMessage info = Ask(CFrontEndService::kInfoCode);
+	BMessage info = Ask(MSG_FRONTEND_INFO);
 	type_code type = 0;
 	ASSERT_EQ(info.GetInfo("Info", &type), B_OK);
 	EXPECT_EQ(type, static_cast<type_code>(B_RAW_TYPE));
 	// No answer at all: the waiting sender gets the system's no-reply.
-	EXPECT_NE(Ask(CFrontEndService::kRegisterCode).what, CFrontEndService::kRegisterCode);
+	EXPECT_NE(Ask(MSG_FRONTEND_REGISTER).what, MSG_FRONTEND_REGISTER);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #include "KvAFE_Receiver.h"
 
-#include "FrontEndMessages.h"
 #include "FrontEndTestSupport.h"
 #include "TestPlayer.h"
+
+#include <FrontEndProtocol.h>
 
 #include <Handler.h>
 
@@ -219,7 +220,7 @@ TEST_F(ReceiverTest, SendMsgRegistersWaitsAndForwardsWhenTheAnswerComesInTime)
 {
 	CTestPlayer player;
 	player.Service().SetTitle("In time");
-	CFrontEndService& service = player.Service();
+	CTestFrontEndService& service = player.Service();
 	BMessage request(MSG_FRONTEND_INFO);
 
 	// A loaded machine may now and then take longer than the 20 ms to answer, and that call

@@ -1,8 +1,9 @@
 #include "KvAmp_FrontEnd.h"
 
-#include "FrontEndMessages.h"
 #include "FrontEndTestSupport.h"
 #include "TestPlayer.h"
+
+#include <FrontEndProtocol.h>
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST_F(FrontEndTest, RegistersOnceAndPollsThePlayerTwiceASecond)
 	auto frontEnd = std::make_unique<KvAmp_FrontEnd>(true, kInterval);
 	frontEnd->fPriority = 12;
 	ASSERT_EQ(frontEnd->Start("Kv-Amp FrontEnd", B_DISPLAY_PRIORITY), B_OK);
-	CFrontEndService& service = player.Service();
+	CTestFrontEndService& service = player.Service();
 
 	ASSERT_TRUE(service.WaitForRequests(MSG_FRONTEND_INFO, 1, kGenerousTimeout));
 	int32 first = service.CountRequests(MSG_FRONTEND_INFO);

@@ -17,7 +17,7 @@ public:
 
 	void MessageReceived(BMessage* message) override
 	{
-		if (message->what == CFrontEndService::kRegisterCode)
+		if (message->what == MSG_FRONTEND_REGISTER)
 			fService->AnswerRegistration(message);
 		else
 			BApplication::MessageReceived(message);
@@ -51,7 +51,7 @@ void CTestPlayer::Start()
 {
 	if (IsRunning())
 		return;
-	fService = new CFrontEndService(fCapacity);
+	fService = new CTestFrontEndService(fCapacity);
 	fService->Run();
 	fAppThread = std::thread([service = fService] {
 		auto* app = new CTestPlayerApp(service);

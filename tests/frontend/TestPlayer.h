@@ -1,6 +1,8 @@
 #pragma once
 
-#include "FrontEndService.h"
+#include "TestFrontEndService.h"
+
+#include <FrontEndProtocol.h>
 
 #include <memory>
 #include <thread>
@@ -13,7 +15,7 @@ class BApplication;
 class CTestPlayer
 {
 public:
-	static constexpr const char* kSignature = "application/x-vnd.Vandrel-KvAmp";
+	static constexpr const char* kSignature = KVAMP_APP_SIGNATURE;
 
 	// Starts the player at once; serviceCapacity is the service's queue capacity.
 	explicit CTestPlayer(int32 serviceCapacity = 100);
@@ -28,10 +30,10 @@ public:
 	bool IsRunning() const { return fService != nullptr; }
 
 	// The running player's service; valid from Start to Stop.
-	CFrontEndService& Service() { return *fService; }
+	CTestFrontEndService& Service() { return *fService; }
 
 private:
 	int32 fCapacity;
-	CFrontEndService* fService = nullptr; // its loop deletes it on Quit
-	std::thread fAppThread;               // constructs, runs and deletes the application
+	CTestFrontEndService* fService = nullptr; // its loop deletes it on Quit
+	std::thread fAppThread;                   // constructs, runs and deletes the application
 };

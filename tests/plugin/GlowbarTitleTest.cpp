@@ -236,10 +236,10 @@ TEST_F(GlowbarTitleTest, SecondInitStartsNoSecondFrontEndThread)
 	ASSERT_TRUE(fPlugin->Init());
 	// One thread asks twice a second: six more requests take 2.5 s at least, two threads would
 	// ask them in half the time.
-	CFrontEndService& service = fPlayer.Service();
-	const int32 before = service.CountRequests(CFrontEndService::kInfoCode);
+	CTestFrontEndService& service = fPlayer.Service();
+	const int32 before = service.CountRequests(MSG_FRONTEND_INFO);
 	const bigtime_t start = system_time();
-	ASSERT_TRUE(service.WaitForRequests(CFrontEndService::kInfoCode, before + 6, 20000000));
+	ASSERT_TRUE(service.WaitForRequests(MSG_FRONTEND_INFO, before + 6, 20000000));
 	EXPECT_GE(system_time() - start, 2400000);
 }
 
