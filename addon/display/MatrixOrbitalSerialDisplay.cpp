@@ -15,7 +15,7 @@ uint8 wire_position(int8 position)
 } // namespace
 
 CMatrixOrbitalSerialDisplay::CMatrixOrbitalSerialDisplay()
-    : fInitStatus(B_NO_INIT), fPort(NULL), fBytesSent(0)
+    : fInitStatus(B_NO_INIT), fPort(NULL), fBytesSent(0), fDeviceName(), fModuleGone(false)
 {
 }
 
@@ -48,6 +48,8 @@ void CMatrixOrbitalSerialDisplay::NewPort()
 
 status_t CMatrixOrbitalSerialDisplay::Open(const char* deviceName)
 {
+	fDeviceName = deviceName;
+	fModuleGone = false;
 	fInitStatus = fPort->Open(deviceName);
 	if (fInitStatus > 0)
 		fInitStatus = CommonInit();
@@ -146,6 +148,24 @@ void CMatrixOrbitalSerialDisplay::Write(const char* bytes, int32 length)
 	const ssize_t written = fPort->Write(bytes, static_cast<size_t>(length));
 	if (written > 0)
 		fBytesSent += written;
+	if (fPort->DeviceRemoved() && !fModuleGone) {
+		// Holding a removed device open would keep its node (and, for an adapter, its number)
+		// taken when it comes back.
+		fPort->Close();
+		fModuleGone = true;
+	}
+}
+
+status_t CMatrixOrbitalSerialDisplay::Reopen()
+{
+	if (fPort == NULL)
+		return B_NO_INIT;
+	const BString name = fDeviceName;
+	const status_t status = Open(name.String());
+	// Still away: the next attempt is another Reopen.
+	if (status != B_OK)
+		fModuleGone = true;
+	return status;
 }
 
 int64 CMatrixOrbitalSerialDisplay::TakeBytesSent()

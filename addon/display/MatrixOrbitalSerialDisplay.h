@@ -2,8 +2,13 @@
 
 // A Matrix Orbital character LCD module on a serial port: every command is one write of a
 // short byte sequence starting with 0xFE, sent at once; nothing is read back.
+//
+// A module that goes away (unplugged) has its port closed at the first write that finds it gone;
+// commands are then dropped until Reopen finds it under the same name again.
 
 #include "SerialDisplay.h"
+
+#include <String.h>
 
 class CMatrixOrbitalSerialDisplay : public ISerialDisplay
 {
@@ -42,6 +47,12 @@ public:
 	// The bytes the port took since the last call: what is on its way to the module.
 	int64 TakeBytesSent();
 
+	// Whether the module went away after its port had opened.
+	bool ModuleGone() const { return fModuleGone; }
+	// Opens the port of the name Init was given again and configures it; B_OK when the module
+	// is back. The start-up sequence is the caller's to send.
+	status_t Reopen();
+
 private:
 	void NewPort();
 	status_t Open(const char* deviceName);
@@ -51,4 +62,6 @@ private:
 	status_t fInitStatus;
 	BSerialPort* fPort;
 	int64 fBytesSent;
+	BString fDeviceName;
+	bool fModuleGone;
 };

@@ -133,17 +133,22 @@ status_t CGlowbar_Plugin::SetSerialDevice(const char* deviceName)
 	fDisplay = new CMatrixOrbitalSerialDisplay;
 	const status_t status = fDisplay->Init(deviceName);
 	if (status == B_OK) {
-		fDisplay->AutoWrap(false);
-		fDisplay->AutoScroll(false);
-		fDisplay->Cursor(false, false);
-		fDisplay->Backlight(true);
-		fDisplay->Clear();
-		fDisplay->Home();
-		fDisplay->InitVerticalBarGraph();
+		SendStartUpSequence();
 		fSerialDevice = deviceName;
 		return B_OK;
 	}
 	return status;
+}
+
+void CGlowbar_Plugin::SendStartUpSequence()
+{
+	fDisplay->AutoWrap(false);
+	fDisplay->AutoScroll(false);
+	fDisplay->Cursor(false, false);
+	fDisplay->Backlight(true);
+	fDisplay->Clear();
+	fDisplay->Home();
+	fDisplay->InitVerticalBarGraph();
 }
 
 void CGlowbar_Plugin::ReportSerialError(const char* deviceName, status_t status)

@@ -48,11 +48,15 @@ private:
 	void ReadSettings();
 	void WriteSettings();
 
+	void SendStartUpSequence();
 	void StartFrontEnd();
 	void StopFrontEnd();
 
 	static int32 ThreadStartFunc(void* plugin);
 	void AsyncRender();
+	bool ModuleGone();
+	void WaitForReopen();
+	void ReopenModule();
 	bigtime_t DrawFrame(CTitleScroll& scroll);
 	void DrawBars(int32 rows);
 	void DrawTitleAndBarRows(CTitleScroll& scroll, int32 rows);

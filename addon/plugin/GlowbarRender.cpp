@@ -13,6 +13,11 @@
 
 namespace {
 
+// How often a module that went away is looked for again.
+constexpr bigtime_t kReopenInterval = 1000000;
+// The steps of that wait, in which a stop is noticed.
+constexpr bigtime_t kReopenWaitStep = 10000;
+
 // Slack on top of the line time, so that scheduling jitter never lets the discard at the end
 // of a frame cut a command that is still on its way.
 constexpr bigtime_t kFrameSlack = 10000;
@@ -45,10 +50,19 @@ void CGlowbar_Plugin::AsyncRender()
 		return;
 	CTitleScroll scroll;
 	do {
-		bigtime_t pause;
+		bigtime_t pause = 0;
+		bool gone;
 		{
 			BAutolock lock(fLock);
-			pause = DrawFrame(scroll);
+			gone = ModuleGone();
+			if (!gone)
+				pause = DrawFrame(scroll);
+		}
+		if (gone) {
+			WaitForReopen();
+			BAutolock lock(fLock);
+			ReopenModule();
+			continue;
 		}
 		snooze(pause);
 		// Whatever the driver still holds would reach the LCD late; the next frame replaces it.
@@ -56,6 +70,31 @@ void CGlowbar_Plugin::AsyncRender()
 		if (BSerialPort* port = fDisplay->Port())
 			port->ClearOutput();
 	} while (!fQuitRender);
+}
+
+bool CGlowbar_Plugin::ModuleGone()
+{
+	auto* module = dynamic_cast<CMatrixOrbitalSerialDisplay*>(fDisplay);
+	return module != NULL && module->ModuleGone();
+}
+
+void CGlowbar_Plugin::WaitForReopen()
+{
+	// Without fLock, so that the player's frames and the preferences window go on; a stop ends
+	// the wait at once, so Cleanup never waits for a module that is not there.
+	const bigtime_t until = system_time() + kReopenInterval;
+	while (!fQuitRender && system_time() < until)
+		snooze(kReopenWaitStep);
+}
+
+void CGlowbar_Plugin::ReopenModule()
+{
+	// The preferences window may have put another display in place meanwhile.
+	if (fQuitRender || !ModuleGone())
+		return;
+	auto* module = static_cast<CMatrixOrbitalSerialDisplay*>(fDisplay);
+	if (module->Reopen() == B_OK)
+		SendStartUpSequence();
 }
 
 bigtime_t CGlowbar_Plugin::DrawFrame(CTitleScroll& scroll)

@@ -114,6 +114,9 @@ status_t BSerialPort::Open(const char* portName)
 
 	fFd = fd;
 	fWriteBlocked = false;
+	fRemoved = false;
+	fPath = path.Path();
+	fDevice = info.st_rdev;
 	// Raw mode is in place once the settings are applied; a line setting this device cannot
 	// take is left for its setter to report.
 	status = ApplySettings();
@@ -242,16 +245,31 @@ ssize_t BSerialPort::Write(const void* buffer, size_t size)
 		}
 		if (result < 0 && errno == EINTR)
 			continue;
-		if (result < 0 && errno != EAGAIN)
+		if (result < 0 && errno != EAGAIN) {
+			CheckRemoved(errno);
 			return written > 0 ? ssize_t(written) : retry_io(result);
+		}
 		// The line is full. While it stays blocked, the rest is dropped at once: the caller may
 		// hold a lock that others wait for.
 		if (fWriteBlocked || !wait_until_ready(fFd, POLLOUT, deadline)) {
 			fWriteBlocked = true;
+			CheckRemoved(EAGAIN);
 			return written > 0 ? ssize_t(written) : ssize_t(B_WOULD_BLOCK);
 		}
 	}
 	return ssize_t(written);
+}
+
+void BSerialPort::CheckRemoved(int error)
+{
+	if (error == EIO || error == ENXIO || error == ENODEV) {
+		fRemoved = true;
+		return;
+	}
+	// A line held up by flow control may be a module switched off, which comes back by itself,
+	// or a device whose name has gone (an adapter's node, a published link).
+	struct stat info;
+	fRemoved = stat(fPath.c_str(), &info) != 0 || !S_ISCHR(info.st_mode) || info.st_rdev != fDevice;
 }
 
 void BSerialPort::SetBlocking(bool blocking)

@@ -9,9 +9,14 @@
 // Writes never wait without bound: a write that cannot finish within kSerialWriteBound is cut
 // short, and while the line stays blocked further writes are dropped at once, until the line
 // takes data again. A port object is used by one thread at a time.
+//
+// A device that goes away under an open port (a USB adapter unplugged, an emulated module that
+// ended) is noticed by the writes: DeviceRemoved() then holds until the port is opened again.
 
 #include <Path.h>
 #include <SupportDefs.h>
+
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -105,6 +110,10 @@ public:
 	status_t SetFlowControl(uint32 flowControl);
 	uint32 FlowControl();
 
+	// Whether a write found the device gone: it failed as writes to a removed device do (EIO,
+	// ENXIO, ENODEV), or it was held up and the port's name no longer leads to the device.
+	bool DeviceRemoved() const { return fRemoved; }
+
 	status_t ClearInput();  // discards received bytes not yet read
 	status_t ClearOutput(); // discards bytes queued in the driver that have not left yet
 
@@ -115,6 +124,7 @@ public:
 
 private:
 	status_t ApplySettings();
+	void CheckRemoved(int error);
 	template <typename Setting> status_t Change(Setting& setting, Setting value);
 
 	int fFd = -1;
@@ -126,6 +136,9 @@ private:
 	bool fBlocking = true;
 	bigtime_t fTimeout = B_INFINITE_TIMEOUT;
 	bool fWriteBlocked = false; // the last write ran into its bound
+	bool fRemoved = false;
+	std::string fPath; // what the name led to when it opened
+	dev_t fDevice = 0; // the device it opened
 	std::vector<std::string> fDevices;
 };
 

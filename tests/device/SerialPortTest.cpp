@@ -14,6 +14,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -368,4 +369,34 @@ TEST_F(SerialPortTest, AWriteToAPeerThatNeverReadsReturnsWithinItsBound)
 	// Once the peer takes data, writes go through again.
 	fTerminal.ReadAvailable();
 	EXPECT_EQ(port.Write("after", 5), 5);
+}
+
+TEST_F(SerialPortTest, WritesFindTheDeviceRemovedWhenTheLineHangsUpOrItsNameGoes)
+{
+	// Hung up, as the line of an unplugged adapter is: the other end has gone.
+	auto terminal = std::make_unique<CPseudoTerminal>();
+	BSerialPort hungUp;
+	ASSERT_GT(hungUp.Open(terminal->SlavePath().c_str()), 0);
+	EXPECT_EQ(hungUp.Write("x", 1), 1);
+	EXPECT_FALSE(hungUp.DeviceRemoved());
+	terminal.reset();
+	EXPECT_LT(hungUp.Write("x", 1), 0);
+	EXPECT_TRUE(hungUp.DeviceRemoved());
+
+	// Held up by a peer that reads nothing: a module switched off, until its name goes too.
+	const std::string link = PublishPort("serial1");
+	BSerialPort port;
+	ASSERT_GT(port.Open("serial1"), 0);
+	port.SetFlowControl(B_NOFLOW_CONTROL);
+	std::vector<char> flood(4 << 20, 'x');
+	EXPECT_LT(port.Write(flood.data(), flood.size()), ssize_t(flood.size()));
+	EXPECT_FALSE(port.DeviceRemoved());
+	ASSERT_EQ(unlink(link.c_str()), 0);
+	EXPECT_EQ(port.Write("more", 4), B_WOULD_BLOCK);
+	EXPECT_TRUE(port.DeviceRemoved());
+
+	// Opened again, the port starts afresh.
+	fTerminal.ReadAvailable();
+	ASSERT_GT(port.Open(fTerminal.SlavePath().c_str()), 0);
+	EXPECT_FALSE(port.DeviceRemoved());
 }

@@ -1,0 +1,186 @@
+// A module unplugged while the add-on runs, and plugged in again: an emulated module goes away
+// and a new one comes back under the same name, as a USB adapter does on a replug.
+
+#include "AddOnFixture.h"
+#include "ModuleEmulator.h"
+#include "ScreenText.h"
+#include "TestPlayer.h"
+#include "WaitFor.h"
+
+#include <OS.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr int kColumns = 20;
+constexpr int kRows = 2;
+constexpr int kReplugs = 20;
+const char* const kTitle = "Replugged";
+
+size_t entries_in(const char* folder)
+{
+	size_t count = 0;
+	for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+		count++;
+	return count;
+}
+
+// Whether this process holds the device open.
+bool holds_open(const std::string& device)
+{
+	for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+		std::error_code error;
+		if (std::filesystem::read_symlink(entry.path(), error) == device)
+			return true;
+	}
+	return false;
+}
+
+bool cell_is_full(const CModuleScreen& screen, int column, int row)
+{
+	for (uint8 dots : screen.DotsAt(column, row)) {
+		if (dots != 0x1F)
+			return false;
+	}
+	return true;
+}
+
+// Full bars in every bar row, and the title on the top row in title mode.
+bool shows_the_music(const CModuleScreen& screen, bool title)
+{
+	for (int row = title ? 1 : 0; row < kRows; row++) {
+		for (int column = 0; column < kColumns; column++) {
+			if (!cell_is_full(screen, column, row))
+				return false;
+		}
+	}
+	if (!title)
+		return true;
+	const std::string text(kTitle);
+	for (size_t i = 0; i < text.size(); i++) {
+		if (screen.CodeAt(int(i), 0) != uint8(text[i]))
+			return false;
+	}
+	return true;
+}
+
+std::unique_ptr<CModuleEmulator> plug_in()
+{
+	auto module = std::make_unique<CModuleEmulator>(kColumns, kRows);
+	if (module->InitCheck() != B_OK || module->Publish("serial1") != B_OK)
+		return nullptr;
+	return module;
+}
+
+class GlowbarReplugTest : public testing::TestWithParam<bool>
+{
+protected:
+	void SetUp() override
+	{
+		fPlayer.Service().SetTitle(kTitle);
+		write_settings(kColumns, kRows, "serial1", GetParam());
+		fModule = plug_in();
+		ASSERT_NE(fModule, nullptr);
+		fPlugin = fAddOn.NewPlugin();
+		ASSERT_TRUE(fPlugin->Init());
+		// The player's frames, all bands full, all along.
+		fFeeder = std::thread([this] {
+			CTestFrame frame(2, 255);
+			while (fPlaying) {
+				fPlugin->Render(&frame.info);
+				snooze(20000);
+			}
+		});
+	}
+
+	void TearDown() override
+	{
+		fPlaying = false;
+		if (fFeeder.joinable())
+			fFeeder.join();
+		if (fPlugin)
+			fPlugin->Cleanup();
+		fPlugin.reset();
+	}
+
+	bool WaitForMusic(bigtime_t timeout = 10000000)
+	{
+		return wait_for([&] { return shows_the_music(fModule->Screen(), GetParam()); }, timeout);
+	}
+
+	CTempXdg fXdg;
+	CTestPlayer fPlayer;
+	CLoadedAddOn fAddOn;
+	std::unique_ptr<CModuleEmulator> fModule;
+	std::unique_ptr<VisualizationPlugin> fPlugin;
+	std::atomic<bool> fPlaying = true;
+	std::thread fFeeder;
+};
+
+TEST_P(GlowbarReplugTest, TheMusicComesBackAfterEveryReplugWithoutAlertsOrLeaks)
+{
+	ASSERT_TRUE(WaitForMusic()) << render_text(fModule->Screen());
+	const size_t descriptors = entries_in("/proc/self/fd");
+	const size_t threads = entries_in("/proc/self/task");
+
+	CStderrCapture errors;
+	bigtime_t slowest = 0;
+	for (int replug = 0; replug < kReplugs; replug++) {
+		const std::string device = fModule->SlavePath();
+		fModule.reset();
+		// The add-on's next writes find the module gone, and it lets go of the port.
+		ASSERT_TRUE(wait_for([&] { return !holds_open(device); })) << "replug " << replug;
+		fModule = plug_in();
+		ASSERT_NE(fModule, nullptr);
+		const bigtime_t back = system_time();
+		ASSERT_TRUE(WaitForMusic()) << "replug " << replug << ":\n"
+		                            << render_text(fModule->Screen());
+		slowest = std::max(slowest, system_time() - back);
+		// The module was set up again, as on the first open.
+		const CModuleScreen screen = fModule->Screen();
+		EXPECT_EQ(screen.LoadedSet(), CModuleScreen::GlyphSet::WideVerticalBars);
+		EXPECT_TRUE(screen.BacklightOn());
+		EXPECT_FALSE(screen.AutoWrap());
+	}
+	EXPECT_EQ(errors.Text(), "");
+	RecordProperty("slowest_return_us", std::to_string(slowest));
+	EXPECT_EQ(entries_in("/proc/self/fd"), descriptors);
+	EXPECT_EQ(entries_in("/proc/self/task"), threads);
+}
+
+TEST_P(GlowbarReplugTest, CleanupReturnsAtOnceWhileTheModuleIsAway)
+{
+	ASSERT_TRUE(WaitForMusic());
+	const std::string device = fModule->SlavePath();
+	fModule.reset();
+	ASSERT_TRUE(wait_for([&] { return !holds_open(device); }));
+	fPlaying = false;
+	fFeeder.join();
+	const bigtime_t start = system_time();
+	fPlugin->Cleanup();
+	// Not a look-out's second: Cleanup does not wait for a module that is not there.
+	EXPECT_LT(system_time() - start, 500000);
+
+	// It comes back on the next Init's frames only when plugged in again; Init reopens nothing.
+	fModule = plug_in();
+	ASSERT_NE(fModule, nullptr);
+	ASSERT_TRUE(fPlugin->Init());
+	CTestFrame frame(2, 255);
+	EXPECT_TRUE(wait_for([&] {
+		fPlugin->Render(&frame.info);
+		return shows_the_music(fModule->Screen(), GetParam());
+	}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BarsAndTitle, GlowbarReplugTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+	                         return info.param ? "WithTitle" : "Bars";
+                         });
+
+} // namespace
