@@ -102,7 +102,7 @@ void CDisplayServer::SetTitle(int32 id, const std::string& title)
 	Wake();
 }
 
-void CDisplayServer::SetFrame(int32 id, BRect frame)
+void CDisplayServer::RequestFrame(int32 id, BRect frame)
 {
 	{
 		std::lock_guard<std::mutex> lock(fLock);
@@ -110,6 +110,32 @@ void CDisplayServer::SetFrame(int32 id, BRect frame)
 		if (found == fWindows.end())
 			return;
 		found->second.info.frame = frame;
+		found->second.info.frameRequest++;
+	}
+	Wake();
+}
+
+void CDisplayServer::NoteFrame(int32 id, BRect frame)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto found = fWindows.find(id);
+	if (found != fWindows.end())
+		found->second.info.frame = frame;
+}
+
+void CDisplayServer::SetSizeLimits(int32 id, float minWidth, float maxWidth, float minHeight,
+                                   float maxHeight)
+{
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		auto found = fWindows.find(id);
+		if (found == fWindows.end())
+			return;
+		CWindowInfo& info = found->second.info;
+		info.minWidth = minWidth;
+		info.maxWidth = maxWidth;
+		info.minHeight = minHeight;
+		info.maxHeight = maxHeight;
 	}
 	Wake();
 }

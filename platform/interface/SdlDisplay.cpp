@@ -3,6 +3,7 @@
 #include "private/DisplayServer.h"
 #include "private/InputMessages.h"
 #include "private/StaleWakeUps.h"
+#include "private/X11WindowHints.h"
 
 #include <AppDefs.h>
 #include <InterfaceDefs.h>
@@ -94,7 +95,9 @@ struct Shown
 	SDL_Window* window = NULL;
 	uint64 version = 0;
 	std::string title;
-	BRect frame;
+	BRect frame;             // as the window system last reported it, or as last applied
+	uint64 frameRequest = 0; // the program's last move or resize that was applied
+	float limits[4] = {};    // minimum and maximum width, then height, as applied
 	bool visible = false;
 	bool popup = false;
 };
@@ -312,17 +315,30 @@ void CSdlLoop::Show(const CWindowInfo& info, Shown& shown)
 			return;
 		shown.title = info.title;
 		shown.frame = info.frame;
+		shown.frameRequest = info.frameRequest;
 		shown.popup = info.popup;
+		if (!info.popup)
+			forget_transient_hint(shown.window);
 	}
 	if (shown.title != info.title) {
 		SDL_SetWindowTitle(shown.window, info.title.c_str());
 		shown.title = info.title;
 	}
-	if (shown.frame.LeftTop() != info.frame.LeftTop())
-		SDL_SetWindowPosition(shown.window, (int)info.frame.left, (int)info.frame.top);
-	if (shown.frame.Width() != info.frame.Width() || shown.frame.Height() != info.frame.Height())
-		SDL_SetWindowSize(shown.window, width, height);
-	shown.frame = info.frame;
+	if (shown.frameRequest != info.frameRequest) {
+		if (shown.frame.LeftTop() != info.frame.LeftTop())
+			SDL_SetWindowPosition(shown.window, (int)info.frame.left, (int)info.frame.top);
+		if (shown.frame.Width() != info.frame.Width() ||
+		    shown.frame.Height() != info.frame.Height())
+			SDL_SetWindowSize(shown.window, width, height);
+		shown.frame = info.frame;
+		shown.frameRequest = info.frameRequest;
+	}
+	const float limits[4] = {info.minWidth, info.maxWidth, info.minHeight, info.maxHeight};
+	if (!std::equal(limits, limits + 4, shown.limits)) {
+		SDL_SetWindowMinimumSize(shown.window, int(info.minWidth) + 1, int(info.minHeight) + 1);
+		SDL_SetWindowMaximumSize(shown.window, int(info.maxWidth) + 1, int(info.maxHeight) + 1);
+		std::copy(limits, limits + 4, shown.limits);
+	}
 	if (!shown.visible) {
 		SDL_ShowWindow(shown.window);
 		if (info.popup)

@@ -95,6 +95,8 @@ void BWindow::Init(BRect frame, const char* title, window_look look, window_feel
                    uint32 workspace)
 {
 	fFrame = frame;
+	fMaxWidth = B_MAX_WINDOW_SIZE;
+	fMaxHeight = B_MAX_WINDOW_SIZE;
 	fTitle = title != NULL ? title : "";
 	fLook = look;
 	fFeel = feel;
@@ -174,16 +176,19 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 	case B_WINDOW_RESIZED: {
 		float width, height;
 		if (message->FindFloat("width", &width) == B_OK &&
-		    message->FindFloat("height", &height) == B_OK)
-			ResizeTo(width, height);
+		    message->FindFloat("height", &height) == B_OK) {
+			const BRect shown(fFrame.left, fFrame.top, fFrame.left + width, fFrame.top + height);
+			const BRect limited = LimitedFrame(shown);
+			// A size past the limits (a window manager that ignored them) is the one case
+			// where the window answers the window system with a size of its own.
+			ChangeFrame(limited, limited != shown);
+		}
 		break;
 	}
 	case B_WINDOW_MOVED: {
 		BPoint where;
-		if (message->FindPoint("where", &where) == B_OK && where != fFrame.LeftTop()) {
-			fFrame.OffsetTo(where);
-			FrameMoved(where);
-		}
+		if (message->FindPoint("where", &where) == B_OK)
+			ChangeFrame(fFrame.OffsetToCopy(where), false);
 		break;
 	}
 	case B_WINDOW_ACTIVATED: {
@@ -445,11 +450,7 @@ BRect BWindow::Bounds() const
 
 void BWindow::MoveTo(BPoint where)
 {
-	if (where == fFrame.LeftTop())
-		return;
-	fFrame.OffsetTo(where);
-	CDisplayServer::Default().SetFrame(fState->fId, fFrame);
-	FrameMoved(where);
+	ChangeFrame(fFrame.OffsetToCopy(where), true);
 }
 
 void BWindow::MoveBy(float dx, float dy)
@@ -459,20 +460,64 @@ void BWindow::MoveBy(float dx, float dy)
 
 void BWindow::ResizeTo(float width, float height)
 {
-	width = std::max(width, 0.0f);
-	height = std::max(height, 0.0f);
-	if (width == fFrame.Width() && height == fFrame.Height())
-		return;
-	fFrame.right = fFrame.left + width;
-	fFrame.bottom = fFrame.top + height;
-	ResizeContent(width, height);
-	CDisplayServer::Default().SetFrame(fState->fId, fFrame);
-	FrameResized(width, height);
+	ChangeFrame(
+	    LimitedFrame(BRect(fFrame.left, fFrame.top, fFrame.left + width, fFrame.top + height)),
+	    true);
 }
 
 void BWindow::ResizeBy(float dx, float dy)
 {
 	ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy);
+}
+
+void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
+{
+	fMinWidth = std::max(minWidth, 0.0f);
+	fMaxWidth = std::max(maxWidth, fMinWidth);
+	fMinHeight = std::max(minHeight, 0.0f);
+	fMaxHeight = std::max(maxHeight, fMinHeight);
+	CDisplayServer::Default().SetSizeLimits(fState->fId, fMinWidth, fMaxWidth, fMinHeight,
+	                                        fMaxHeight);
+	ResizeTo(fFrame.Width(), fFrame.Height());
+}
+
+void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
+                            float* maxHeight) const
+{
+	if (minWidth != NULL)
+		*minWidth = fMinWidth;
+	if (maxWidth != NULL)
+		*maxWidth = fMaxWidth;
+	if (minHeight != NULL)
+		*minHeight = fMinHeight;
+	if (maxHeight != NULL)
+		*maxHeight = fMaxHeight;
+}
+
+BRect BWindow::LimitedFrame(BRect frame) const
+{
+	frame.right = frame.left + std::clamp(frame.Width(), fMinWidth, fMaxWidth);
+	frame.bottom = frame.top + std::clamp(frame.Height(), fMinHeight, fMaxHeight);
+	return frame;
+}
+
+void BWindow::ChangeFrame(BRect frame, bool requested)
+{
+	const bool moved = frame.LeftTop() != fFrame.LeftTop();
+	const bool resized = frame.Width() != fFrame.Width() || frame.Height() != fFrame.Height();
+	if (!moved && !resized)
+		return;
+	fFrame = frame;
+	if (resized)
+		ResizeContent(frame.Width(), frame.Height());
+	if (requested)
+		CDisplayServer::Default().RequestFrame(fState->fId, fFrame);
+	else
+		CDisplayServer::Default().NoteFrame(fState->fId, fFrame);
+	if (moved)
+		FrameMoved(fFrame.LeftTop());
+	if (resized)
+		FrameResized(fFrame.Width(), fFrame.Height());
 }
 
 void BWindow::ResizeContent(float width, float height)

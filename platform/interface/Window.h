@@ -72,6 +72,9 @@ enum
 	B_QUIT_ON_WINDOW_CLOSE = 0x00100000,
 };
 
+// The largest width or height a window takes: the maximum of SetSizeLimits that sets none.
+constexpr float B_MAX_WINDOW_SIZE = 32767;
+
 #define B_CURRENT_WORKSPACE 0
 #define B_ALL_WORKSPACES 0xffffffff
 
@@ -119,6 +122,9 @@ public:
 	void MoveBy(float dx, float dy);
 	void ResizeTo(float width, float height);
 	void ResizeBy(float dx, float dy);
+	// Sizes (pixels - 1) the user cannot resize the window past; ResizeTo keeps them too.
+	void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
+	void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const;
 	void CenterOnScreen();
 
 	const char* Title() const { return fTitle.c_str(); }
@@ -164,8 +170,16 @@ private:
 	void HandleMouse(BMessage* message);
 	void HandleKeyDown(BMessage* message, BHandler* target);
 	void ResizeContent(float width, float height);
+	// requested: the program's own move or resize, which the display applies; otherwise the
+	// window system's, which it already shows.
+	void ChangeFrame(BRect frame, bool requested);
+	BRect LimitedFrame(BRect frame) const;
 
 	BRect fFrame;
+	float fMinWidth = 0;
+	float fMaxWidth;
+	float fMinHeight = 0;
+	float fMaxHeight;
 	std::string fTitle;
 	window_look fLook;
 	window_feel fFeel;

@@ -74,31 +74,32 @@ CPlayerWindow::CPlayerWindow(IPlayerControls& controls, const CPlayerState& stat
               B_NOT_ZOOMABLE),
       fControls(controls), fState(state), fEmulator(emulator)
 {
+	LayOut();
+	MoveToSavedFrame();
+	AddCommonFilter(new CPlayerKeyFilter(controls));
+	Refresh();
+	fTicker = std::make_unique<CMessageTicker>(BMessenger(this), kMsgRefresh, kRefreshInterval);
+}
+
+void CPlayerWindow::LayOut()
+{
+	// Top down: the picture, the title, the progress, the buttons. The row of buttons decides
+	// the least width; the window's natural width is the wider of the row and the picture.
 	float top = kMargin;
 	float pictureWidth = 0;
-	if (emulator != NULL) {
-		fModuleView = new CModuleView(BRect(0, 0, 10, 10), "lcd", B_FOLLOW_ALL, emulator->Screen());
-		float width, height;
-		fModuleView->GetPreferredSize(&width, &height);
-		if (width > kMaxPictureWidth) {
-			height = std::round((height + 1) * kMaxPictureWidth / (width + 1)) - 1;
-			width = kMaxPictureWidth - 1;
+	float pictureHeight = 0;
+	if (fEmulator != NULL) {
+		fModuleView =
+		    new CModuleView(BRect(0, 0, 10, 10), "lcd", B_FOLLOW_ALL, fEmulator->Screen());
+		fModuleView->GetPreferredSize(&pictureWidth, &pictureHeight);
+		if (pictureWidth > kMaxPictureWidth) {
+			pictureHeight =
+			    std::round((pictureHeight + 1) * kMaxPictureWidth / (pictureWidth + 1)) - 1;
+			pictureWidth = kMaxPictureWidth - 1;
 		}
-		fModuleView->ResizeTo(width, height);
 		fModuleView->MoveTo(kMargin, top);
-		pictureWidth = width + 1;
-		top += height + 1 + kSpacing;
+		top += pictureHeight + 1 + kSpacing;
 	}
-
-	// The buttons first: the row's width decides the window's least width.
-	float buttonsTop = 0;
-	BButton* probe = new BButton(BRect(0, 0, 10, 10), NULL, kPauseLabel, NULL);
-	float pauseWidth, buttonHeight;
-	probe->GetPreferredSize(&pauseWidth, &buttonHeight);
-	probe->SetLabel(kPlayLabel);
-	float playWidth;
-	probe->GetPreferredSize(&playWidth, NULL);
-	delete probe;
 
 	fTitleView =
 	    new CTitleView(BRect(0, 0, 10, 10), "title", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
@@ -107,65 +108,75 @@ CPlayerWindow::CPlayerWindow(IPlayerControls& controls, const CPlayerState& stat
 	float titleHeight, progressHeight;
 	fTitleView->GetPreferredSize(NULL, &titleHeight);
 	fProgressBar->GetPreferredSize(NULL, &progressHeight);
-	const float progressTop = top + titleHeight + 1 + 2;
-	buttonsTop = progressTop + progressHeight + 1 + kSpacing;
+	const float titleTop = top;
+	const float progressTop = titleTop + titleHeight + 1 + 2;
+	const float buttonsTop = progressTop + progressHeight + 1 + kSpacing;
+	float buttonHeight;
+	const float rowWidth = AddButtons(buttonsTop, &buttonHeight);
 
-	float left = kMargin;
-	fPlayButton = make_button(BPoint(left, buttonsTop), "play", kPauseLabel, kMsgPlayPause,
-	                          std::max(pauseWidth, playWidth));
-	left = fPlayButton->Frame().right + 1 + kSpacing;
-	BButton* next = make_button(BPoint(left, buttonsTop), "next", "Next", kMsgNext);
-	left = next->Frame().right + 1 + kSpacing;
-	BButton* prefs =
-	    make_button(BPoint(left, buttonsTop), "prefs", "Preferences\xe2\x80\xa6", kMsgPrefs);
-	prefs->SetEnabled(controls.CanShowPrefs());
-	left = prefs->Frame().right + 1 + kSpacing;
-	BButton* about = make_button(BPoint(left, buttonsTop), "about", "About\xe2\x80\xa6", kMsgAbout);
-	const float rowWidth = about->Frame().right + 1 - kMargin;
-
-	const float contentWidth = std::max(pictureWidth, rowWidth);
+	const float contentWidth = std::max(pictureWidth + (fModuleView != NULL ? 1 : 0), rowWidth);
 	fTitleView->ResizeTo(contentWidth - 1, titleHeight);
-	fTitleView->MoveTo(kMargin, top);
+	fTitleView->MoveTo(kMargin, titleTop);
 	fProgressBar->ResizeTo(contentWidth - 1, progressHeight);
 	fProgressBar->MoveTo(kMargin, progressTop);
-	if (fModuleView != NULL && pictureWidth < contentWidth) {
-		// A narrow module sits in the middle; the picture keeps its shape in any case.
-		fModuleView->ResizeTo(contentWidth - 1, fModuleView->Bounds().Height());
-	}
+	// A narrow module sits in the middle; the picture keeps its shape in any case.
+	if (fModuleView != NULL)
+		fModuleView->ResizeTo(contentWidth - 1, pictureHeight);
 
 	// Laid out for the natural size; the views follow any size from here on.
-	const float width = contentWidth + 2 * kMargin - 1;
 	const float height = buttonsTop + buttonHeight + 1 + kMargin - 1;
-	ResizeTo(width, height);
+	ResizeTo(contentWidth + 2 * kMargin - 1, height);
 	if (fModuleView != NULL)
 		AddChild(fModuleView);
-	for (BView* view : {(BView*)fTitleView, (BView*)fProgressBar, (BView*)fPlayButton, (BView*)next,
-	                    (BView*)prefs, (BView*)about})
-		AddChild(view);
+	AddChild(fTitleView);
+	AddChild(fProgressBar);
+	for (BButton* button : fButtons)
+		AddChild(button);
 
-	// Where the user left it, no smaller than its controls need and not off the screen.
-	const BRect screen = BScreen(this).Frame();
-	CPlayerSettings settings;
-	BRect frame = Frame();
+	// Every button whole, and a strip of the LCD.
+	const float leastHeight =
+	    height - (fModuleView != NULL ? std::max(pictureHeight + 1 - kMinPictureHeight, 0.0f) : 0);
+	SetSizeLimits(rowWidth + 2 * kMargin - 1, B_MAX_WINDOW_SIZE, leastHeight, B_MAX_WINDOW_SIZE);
+}
+
+float CPlayerWindow::AddButtons(float top, float* height)
+{
+	// The play button is wide enough for either of its labels.
+	BButton* probe = new BButton(BRect(0, 0, 10, 10), NULL, kPauseLabel, NULL);
+	float pauseWidth, playWidth;
+	probe->GetPreferredSize(&pauseWidth, height);
+	probe->SetLabel(kPlayLabel);
+	probe->GetPreferredSize(&playWidth, NULL);
+	delete probe;
+
+	float left = kMargin;
+	auto add = [&](const char* name, const char* label, uint32 what, float minWidth = 0) {
+		BButton* button = make_button(BPoint(left, top), name, label, what, minWidth);
+		left = button->Frame().right + 1 + kSpacing;
+		fButtons.push_back(button);
+		return button;
+	};
+	fPlayButton = add("play", kPauseLabel, kMsgPlayPause, std::max(pauseWidth, playWidth));
+	add("next", "Next", kMsgNext);
+	add("prefs", "Preferences\xe2\x80\xa6", kMsgPrefs)->SetEnabled(fControls.CanShowPrefs());
+	BButton* about = add("about", "About\xe2\x80\xa6", kMsgAbout);
+	return about->Frame().right + 1 - kMargin;
+}
+
+void CPlayerWindow::MoveToSavedFrame()
+{
 	// Away from the middle, where the add-on's dialogs open: the LCD stays in sight while
 	// they are used.
-	frame.OffsetTo(screen.left + kScreenInset, screen.top + kScreenInset);
-	if (settings.Read() == B_OK && settings.fWindowFrame.IsValid()) {
-		const float minHeight =
-		    height -
-		    (fModuleView != NULL ? fModuleView->Bounds().Height() + 1 - kMinPictureHeight : 0);
-		BRect saved = settings.fWindowFrame;
-		saved.right = saved.left + std::max(saved.Width(), rowWidth + 2 * kMargin - 1);
-		saved.bottom = saved.top + std::max(saved.Height(), minHeight);
-		if (saved.Intersects(screen))
-			frame = saved;
-	}
+	const BRect screen = BScreen(this).Frame();
+	BRect frame = Frame().OffsetToCopy(screen.left + kScreenInset, screen.top + kScreenInset);
+	// Where the user left it, unless that is off the screen; the size limits keep every
+	// control whole in a frame saved smaller.
+	CPlayerSettings settings;
+	if (settings.Read() == B_OK && settings.fWindowFrame.IsValid() &&
+	    settings.fWindowFrame.Intersects(screen))
+		frame = settings.fWindowFrame;
 	MoveTo(frame.LeftTop());
 	ResizeTo(frame.Width(), frame.Height());
-
-	AddCommonFilter(new CPlayerKeyFilter(controls));
-	Refresh();
-	fTicker = std::make_unique<CMessageTicker>(BMessenger(this), kMsgRefresh, kRefreshInterval);
 }
 
 CPlayerWindow::~CPlayerWindow()

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class BButton;
 class CMessageTicker;
@@ -53,6 +54,11 @@ public:
 	static std::string TrackLine(const CPlayerState::Snapshot& state);
 
 private:
+	// Makes the views at the window's natural size and sets its least size.
+	void LayOut();
+	// The buttons in a row at top; returns the row's width and the buttons' height.
+	float AddButtons(float top, float* height);
+	void MoveToSavedFrame();
 	void Refresh();
 
 	IPlayerControls& fControls;
@@ -62,5 +68,6 @@ private:
 	CTitleView* fTitleView;
 	CProgressBar* fProgressBar;
 	BButton* fPlayButton;
+	std::vector<BButton*> fButtons; // left to right
 	std::unique_ptr<CMessageTicker> fTicker;
 };

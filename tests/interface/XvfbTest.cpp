@@ -57,12 +57,7 @@ protected:
 			return;
 		// Before the display thread starts, so that at exit the thread stops first and the
 		// server goes last.
-		sDisplay = start_xvfb();
-		if (sDisplay.empty())
-			return;
-		setenv("DISPLAY", sDisplay.c_str(), 1);
-		unsetenv("WAYLAND_DISPLAY");
-		setenv("GLOWBAR_DISPLAY", "sdl", 1);
+		sDisplay = start_xvfb_for_windows();
 	}
 	void SetUp() override
 	{

@@ -2,6 +2,7 @@
 
 #include <OS.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cairo.h>
@@ -25,7 +26,18 @@ namespace {
 
 const char* const kXvfb = "/usr/bin/Xvfb";
 const char* const kXdotool = "/usr/bin/xdotool";
+const char* const kOpenbox = "/usr/bin/openbox";
 pid_t sXvfb = -1;
+pid_t sWindowManager = -1;
+
+void stop_window_manager()
+{
+	if (sWindowManager > 0) {
+		kill(sWindowManager, SIGTERM);
+		waitpid(sWindowManager, NULL, 0);
+		sWindowManager = -1;
+	}
+}
 
 void stop_xvfb()
 {
@@ -129,6 +141,73 @@ std::string start_xvfb()
 	return display;
 }
 
+std::string start_xvfb_for_windows()
+{
+	const std::string display = start_xvfb();
+	if (!display.empty()) {
+		setenv("DISPLAY", display.c_str(), 1);
+		unsetenv("WAYLAND_DISPLAY");
+		setenv("GLOWBAR_DISPLAY", "sdl", 1);
+	}
+	return display;
+}
+
+bool openbox_installed()
+{
+	return access(kOpenbox, X_OK) == 0;
+}
+
+bool start_window_manager(const std::string& displayName)
+{
+	if (sWindowManager > 0)
+		return true;
+	const std::string displayArgument = "DISPLAY=" + displayName;
+	std::vector<char*> environment;
+	for (char** variable = environ; *variable != NULL; variable++) {
+		if (strncmp(*variable, "DISPLAY=", 8) != 0)
+			environment.push_back(*variable);
+	}
+	environment.push_back((char*)displayArgument.c_str());
+	environment.push_back(NULL);
+	// No configuration of the user's: openbox's own defaults.
+	std::vector<const char*> argv = {kOpenbox, "--config-file", "/dev/null", NULL};
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+	const int spawned = posix_spawn(&sWindowManager, kOpenbox, &actions, NULL, (char**)argv.data(),
+	                                environment.data());
+	posix_spawn_file_actions_destroy(&actions);
+	if (spawned != 0) {
+		sWindowManager = -1;
+		return false;
+	}
+	std::atexit(stop_window_manager);
+	// A window manager that runs names itself on the root window (_NET_SUPPORTING_WM_CHECK).
+	const bigtime_t deadline = system_time() + 20000000;
+	while (system_time() < deadline) {
+		display_ptr display = open_display(displayName);
+		if (display != nullptr) {
+			const Atom check = XInternAtom(display.get(), "_NET_SUPPORTING_WM_CHECK", True);
+			Atom type;
+			int format;
+			unsigned long count = 0, left;
+			unsigned char* data = NULL;
+			if (check != None &&
+			    XGetWindowProperty(display.get(), DefaultRootWindow(display.get()), check, 0, 1,
+			                       False, XA_WINDOW, &type, &format, &count, &left,
+			                       &data) == Success &&
+			    data != NULL) {
+				XFree(data);
+				if (count == 1)
+					return true;
+			}
+		}
+		snooze(50000);
+	}
+	return false;
+}
+
 bool run_xdotool(const std::vector<std::string>& arguments)
 {
 	std::vector<std::string> copies(arguments);
@@ -145,33 +224,41 @@ bool run_xdotool(const std::vector<std::string>& arguments)
 
 namespace {
 
-// Calls found with each shown top-level window that has a name, until it returns true.
+// Calls found with each shown window that has a name, top-level or inside a window manager's
+// frame, until it returns true.
+bool find_named(Display* display, Window parent,
+                const std::function<bool(Display*, Window, const char*)>& found)
+{
+	Window rootReturn, parentReturn;
+	Window* children = NULL;
+	unsigned int count = 0;
+	if (XQueryTree(display, parent, &rootReturn, &parentReturn, &children, &count) == 0)
+		return false;
+	bool done = false;
+	for (unsigned int i = 0; i < count && !done; i++) {
+		XWindowAttributes attributes;
+		if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
+		    attributes.map_state != IsViewable)
+			continue;
+		char* name = NULL;
+		if (XFetchName(display, children[i], &name) != 0 && name != NULL) {
+			done = found(display, children[i], name);
+			XFree(name);
+		} else
+			done = find_named(display, children[i], found);
+	}
+	if (children != NULL)
+		XFree(children);
+	return done;
+}
+
 bool find_top_level(const std::string& displayName,
                     const std::function<bool(Display*, Window, const char*)>& found)
 {
 	display_ptr display = open_display(displayName);
 	if (display == nullptr)
 		return false;
-	Window root = DefaultRootWindow(display.get());
-	Window rootReturn, parent;
-	Window* children = NULL;
-	unsigned int count = 0;
-	if (XQueryTree(display.get(), root, &rootReturn, &parent, &children, &count) == 0)
-		return false;
-	bool done = false;
-	for (unsigned int i = 0; i < count && !done; i++) {
-		char* name = NULL;
-		XWindowAttributes attributes;
-		if (XGetWindowAttributes(display.get(), children[i], &attributes) == 0 ||
-		    attributes.map_state != IsViewable ||
-		    XFetchName(display.get(), children[i], &name) == 0 || name == NULL)
-			continue;
-		done = found(display.get(), children[i], name);
-		XFree(name);
-	}
-	if (children != NULL)
-		XFree(children);
-	return done;
+	return find_named(display.get(), DefaultRootWindow(display.get()), found);
 }
 
 } // namespace
@@ -188,6 +275,17 @@ bool find_x_window(const std::string& displayName, const std::string& title, BRe
 		*frame = BRect(x, y, x + attributes.width - 1, y + attributes.height - 1);
 		return true;
 	});
+}
+
+unsigned long x_window_id(const std::string& displayName, const std::string& title)
+{
+	Window id = 0;
+	find_top_level(displayName, [&](Display*, Window window, const char* name) {
+		if (title == name)
+			id = window;
+		return id != 0;
+	});
+	return id;
 }
 
 std::vector<std::string> x_window_titles(const std::string& display)

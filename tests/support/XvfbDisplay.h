@@ -15,13 +15,23 @@ bool xvfb_installed(); // Xvfb and xdotool both
 // up. It stops at exit, after whatever was registered with atexit later: a display thread
 // started afterwards ends first.
 std::string start_xvfb();
+// start_xvfb, and the server becomes this process's display for real windows (DISPLAY,
+// GLOWBAR_DISPLAY=sdl). Call it before the first window: the display is chosen once.
+std::string start_xvfb_for_windows();
+
+bool openbox_installed();
+// Starts openbox, a real window manager, on the display once per process and waits until it
+// manages windows; true when it runs. It stops at exit, before the server.
+bool start_window_manager(const std::string& display);
 
 // Runs xdotool with the arguments on the display of DISPLAY; true when it succeeded.
 bool run_xdotool(const std::vector<std::string>& arguments);
 
-// The frame (screen coordinates, edges inclusive) of the first shown top-level window with that
-// title; false when there is none.
+// The frame (screen coordinates, edges inclusive) of the first shown window with that title,
+// a window manager's frame around it or not; false when there is none.
 bool find_x_window(const std::string& display, const std::string& title, BRect* frame);
+// The X id of such a window, 0 when there is none.
+unsigned long x_window_id(const std::string& display, const std::string& title);
 // The titles of the shown top-level windows, for messages about what is on the screen.
 std::vector<std::string> x_window_titles(const std::string& display);
 // Polls until such a window is shown, for at most timeout microseconds.

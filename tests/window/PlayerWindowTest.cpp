@@ -320,3 +320,16 @@ TEST_F(PlayerWindowTest, ClosingTheWindowQuitsThePlayerAndKeepsItsPlace)
 	EXPECT_EQ(saved.Read(), B_OK);
 	EXPECT_TRUE(saved.fWindowFrame.IsValid());
 }
+
+TEST_F(PlayerWindowTest, ResizedSmallerItKeepsEveryButtonWhole)
+{
+	Open();
+	CWindowLock lock(fWindow);
+	lock.Window()->ResizeTo(50, 40);
+	const BRect bounds = lock.Window()->Bounds();
+	EXPECT_GT(bounds.Width(), 50);
+	EXPECT_GT(bounds.Height(), 40);
+	for (const char* name : {"title", "progress", "play", "next", "prefs", "about"})
+		EXPECT_TRUE(bounds.Contains(lock.FindView(name)->Frame())) << name;
+	EXPECT_GE(lock.FindView("lcd")->Bounds().Height(), 20);
+}

@@ -45,7 +45,16 @@ struct CWindowInfo
 {
 	int32 id = 0;
 	std::string title;
-	BRect frame;
+	BRect frame; // where the window is, as far as the window knows
+	// Grows with every move or resize the program itself asks for. The display applies a frame
+	// only when this changed: a frame that came from the window system (the user dragged the
+	// window, the window manager placed it) is never sent back to it.
+	uint64 frameRequest = 0;
+	// Width and height limits as the window counts them (pixels - 1).
+	float minWidth = 0;
+	float maxWidth = B_MAX_WINDOW_SIZE;
+	float minHeight = 0;
+	float maxHeight = B_MAX_WINDOW_SIZE;
 	window_look look = B_TITLED_WINDOW_LOOK;
 	uint32 flags = 0;
 	bool visible = false;
@@ -75,7 +84,11 @@ public:
 	int32 AddWindow(const CWindowInfo& info);
 	void RemoveWindow(int32 id);
 	void SetTitle(int32 id, const std::string& title);
-	void SetFrame(int32 id, BRect frame);
+	// The program moves or resizes the window: the display applies the frame.
+	void RequestFrame(int32 id, BRect frame);
+	// The window system did: the display already shows it, only the record follows.
+	void NoteFrame(int32 id, BRect frame);
+	void SetSizeLimits(int32 id, float minWidth, float maxWidth, float minHeight, float maxHeight);
 	void SetVisible(int32 id, bool visible);
 	void SetLookAndFlags(int32 id, window_look look, uint32 flags, bool popup);
 	// Copies the rows and columns of changed (in image pixels) from the window's image.

@@ -1,0 +1,189 @@
+// Real windows under a real window manager: a private Xvfb with openbox, xdotool resizing and
+// moving windows as a user's drag would, and the X server's own view of each window.
+
+#include "WindowTestSupport.h"
+#include "XWindowWatch.h"
+#include "XvfbDisplay.h"
+
+#include <Window.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string sDisplay;
+bool sManaged = false; // openbox runs
+
+// A window manager settles a new window in a few steps (frame, place, stacking); a window that
+// fights it gets hundreds of configure events a second.
+constexpr int32 kFewConfigureEvents = 4;
+constexpr bigtime_t kWatchedSpan = 1000000;
+
+BWindow* show_window(const char* title, BRect frame)
+{
+	BWindow* window =
+	    new BWindow(frame, title, B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, B_NOT_ZOOMABLE);
+	window->Show();
+	return window;
+}
+
+BRect frame_of(BWindow* window)
+{
+	CWindowLock lock{BMessenger(window)};
+	return lock.Window() != NULL ? lock.Window()->Frame() : BRect();
+}
+
+bool same_size(BRect a, BRect b)
+{
+	return a.Width() == b.Width() && a.Height() == b.Height();
+}
+
+// The window and the X server agree on where it is and how big.
+bool settled(BWindow* window, const CXWindowWatch& watch)
+{
+	return frame_of(window) == watch.Frame();
+}
+
+// The configure events that come within the watched span, when nothing else asks for any.
+int32 configure_events_while_left_alone(CXWindowWatch& watch)
+{
+	watch.TakeConfigureEvents();
+	const bigtime_t end = system_time() + kWatchedSpan;
+	int32 count = 0;
+	while (system_time() < end) {
+		count += watch.TakeConfigureEvents();
+		snooze(10000);
+	}
+	return count + watch.TakeConfigureEvents();
+}
+
+std::string id_of(const CXWindowWatch& watch)
+{
+	return std::to_string(watch.Id());
+}
+
+class WindowManagerTest : public ::testing::Test
+{
+protected:
+	static void SetUpTestSuite()
+	{
+		if (!xvfb_installed() || !openbox_installed())
+			return;
+		sDisplay = start_xvfb_for_windows();
+	}
+	void SetUp() override
+	{
+		if (!xvfb_installed() || !openbox_installed())
+			GTEST_SKIP() << "Xvfb, xdotool and openbox are needed (./glowbar deps installs them)";
+		ASSERT_FALSE(sDisplay.empty()) << "Xvfb did not start";
+	}
+	void StartWindowManager()
+	{
+		ASSERT_TRUE(start_window_manager(sDisplay)) << "openbox did not start";
+		sManaged = true;
+	}
+};
+
+} // namespace
+
+TEST_F(WindowManagerTest, AWindowShownBeforeTheWindowManagerStaysAnOrdinaryWindow)
+{
+	if (sManaged)
+		GTEST_SKIP() << "needs to run before the window manager starts";
+	BWindow* main = show_window("Shown first", BRect(50, 50, 349, 249));
+	CXWindowWatch mainWatch(sDisplay, "Shown first");
+	ASSERT_TRUE(mainWatch.IsValid());
+	// Transient for the root window, openbox would keep it above every later window.
+	EXPECT_FALSE(mainWatch.HasTransientHint());
+
+	StartWindowManager();
+	BWindow* dialog = show_window("Shown later", BRect(100, 100, 299, 199));
+	CXWindowWatch dialogWatch(sDisplay, "Shown later");
+	ASSERT_TRUE(dialogWatch.IsValid());
+	EXPECT_FALSE(dialogWatch.HasTransientHint());
+	EXPECT_TRUE(eventually([&] { return dialogWatch.IsAbove(mainWatch); }))
+	    << "the later window opened behind the first";
+
+	for (BWindow* window : {main, dialog}) {
+		BMessenger messenger(window);
+		quit_looper(window);
+		EXPECT_TRUE(wait_for_window_to_close(messenger));
+	}
+}
+
+TEST_F(WindowManagerTest, SizesAndPlacesFromTheWindowSystemHoldWithoutAFight)
+{
+	StartWindowManager();
+	BWindow* window = show_window("Resized by the user", BRect(100, 100, 399, 249));
+	CXWindowWatch watch(sDisplay, "Resized by the user");
+	ASSERT_TRUE(watch.IsValid());
+	// openbox frames and places it; the window follows.
+	ASSERT_TRUE(eventually([&] { return settled(window, watch); }));
+
+	// What a drag of the window's corner ends with.
+	ASSERT_TRUE(run_xdotool({"windowsize", id_of(watch), "500", "300"}));
+	EXPECT_TRUE(eventually([&] {
+		return same_size(watch.Frame(), BRect(0, 0, 499, 299)) && settled(window, watch);
+	})) << watch.Frame().Width() + 1
+	    << "x" << watch.Frame().Height() + 1;
+	EXPECT_LE(configure_events_while_left_alone(watch), kFewConfigureEvents);
+	EXPECT_TRUE(same_size(watch.Frame(), BRect(0, 0, 499, 299)));
+
+	// And of a drag of its title bar.
+	ASSERT_TRUE(run_xdotool({"windowmove", id_of(watch), "300", "200"}));
+	BRect moved;
+	EXPECT_TRUE(eventually([&] {
+		moved = watch.Frame();
+		return moved.LeftTop() != BPoint(100, 100) && settled(window, watch);
+	}));
+	EXPECT_LE(configure_events_while_left_alone(watch), kFewConfigureEvents);
+	EXPECT_EQ(watch.Frame(), moved);
+
+	// The program's own resize still reaches the screen.
+	{
+		CWindowLock lock{BMessenger(window)};
+		lock.Window()->ResizeTo(349, 199);
+	}
+	EXPECT_TRUE(eventually(
+	    [&] { return same_size(watch.Frame(), BRect(0, 0, 349, 199)) && settled(window, watch); }));
+
+	BMessenger messenger(window);
+	quit_looper(window);
+	EXPECT_TRUE(wait_for_window_to_close(messenger));
+}
+
+TEST_F(WindowManagerTest, TheLeastSizeHoldsWhenTheUserMakesTheWindowSmaller)
+{
+	StartWindowManager();
+	BWindow* window = show_window("Least size", BRect(100, 100, 399, 249));
+	{
+		CWindowLock lock{BMessenger(window)};
+		lock.Window()->SetSizeLimits(249, B_MAX_WINDOW_SIZE, 119, B_MAX_WINDOW_SIZE);
+	}
+	CXWindowWatch watch(sDisplay, "Least size");
+	ASSERT_TRUE(watch.IsValid());
+	int32 width = 0, height = 0;
+	EXPECT_TRUE(eventually([&] {
+		return watch.GetMinimumSize(&width, &height) && width == 250 && height == 120;
+	})) << width
+	    << "x" << height;
+
+	ASSERT_TRUE(run_xdotool({"windowsize", id_of(watch), "100", "60"}));
+	EXPECT_TRUE(eventually([&] {
+		return same_size(watch.Frame(), BRect(0, 0, 249, 119)) && settled(window, watch);
+	})) << watch.Frame().Width() + 1
+	    << "x" << watch.Frame().Height() + 1;
+
+	// The program cannot go below it either.
+	{
+		CWindowLock lock{BMessenger(window)};
+		lock.Window()->ResizeTo(10, 10);
+		EXPECT_TRUE(same_size(lock.Window()->Frame(), BRect(0, 0, 249, 119)));
+	}
+
+	BMessenger messenger(window);
+	quit_looper(window);
+	EXPECT_TRUE(wait_for_window_to_close(messenger));
+}
