@@ -37,7 +37,8 @@ public:
 	int32 Rows() const { return fRows; }
 	uint8 CodeAt(int32 column, int32 row) const { return fCodes[row][column]; }
 	const Glyph& CustomGlyph(int32 index) const { return fGlyphs[index & 7]; }
-	// The dots a cell shows: custom characters for 0x00-0x0F, the built-in font otherwise.
+	// The dots a cell shows: custom characters for 0x00-0x0F, the built-in font otherwise
+	// (CModuleFont).
 	Glyph DotsAt(int32 column, int32 row) const;
 	// What the cell shows, with an underline or block cursor on it when one is on.
 	Glyph ShownDotsAt(int32 column, int32 row) const;

@@ -1,18 +1,27 @@
 #include "ScreenText.h"
 
+#include <ModuleFont.h>
+
+namespace {
+
+constexpr const char* kCustomCharacters[CModuleScreen::kGlyphCount] = {"⓪", "①", "②", "③",
+                                                                       "④", "⑤", "⑥", "⑦"};
+constexpr const char* kEmptyCode = "▯";
+
+} // namespace
+
 std::string render_text(const CModuleScreen& screen)
 {
 	std::string text;
-	text.reserve(size_t((screen.Columns() + 1) * screen.Rows()));
+	text.reserve(size_t((screen.Columns() * 3 + 1) * screen.Rows()));
 	for (int32 row = 0; row < screen.Rows(); row++) {
 		for (int32 column = 0; column < screen.Columns(); column++) {
-			uint8 code = screen.CodeAt(column, row);
+			const uint8 code = screen.CodeAt(column, row);
+			const char* character = CModuleFont::Glyph(code).character;
 			if (code < 0x10)
-				text += char('0' + (code & 7));
-			else if (code >= 0x20 && code <= 0x7E)
-				text += char(code);
+				text += kCustomCharacters[code & 7];
 			else
-				text += '#';
+				text += character != nullptr ? character : kEmptyCode;
 		}
 		text += '\n';
 	}

@@ -27,7 +27,11 @@ void check_screen(const CModuleScreen& screen)
 				check(dots <= 0x1F);
 		}
 	}
-	check(render_text(screen).size() == size_t((screen.Columns() + 1) * screen.Rows()));
+	// One line a row, one character a cell.
+	size_t characters = 0;
+	for (char byte : render_text(screen))
+		characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
+	check(characters == size_t((screen.Columns() + 1) * screen.Rows()));
 }
 
 } // namespace

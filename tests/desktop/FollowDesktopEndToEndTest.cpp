@@ -3,6 +3,7 @@
 
 #include "BandTones.h"
 #include "PlayerProcess.h"
+#include "ScreenCells.h"
 #include "SessionBus.h"
 #include "SoundServer.h"
 
@@ -155,12 +156,11 @@ TEST_F(FollowDesktopEndToEndTest, TheLcdShowsTheSoundAndTheTitleOfTheTrackPlayin
 	ASSERT_EQ(rows.size(), 2u);
 	EXPECT_EQ(rows[0].substr(0, 6), "Second") << rows[0];
 	// The bottom row: the tone's column is the one lit highest.
-	const auto height = [](char cell) {
-		return cell == '0' ? 8 : cell >= '1' && cell <= '7' ? cell - '0' : 0;
-	};
-	for (size_t column = 0; column < rows[1].size(); column++) {
+	const std::vector<std::string> bottom = cells_of(rows[1]);
+	ASSERT_GT(bottom.size(), 8u) << rows[1];
+	for (size_t column = 0; column < bottom.size(); column++) {
 		if (column != 8) {
-			EXPECT_GT(height(rows[1][8]), height(rows[1][column])) << rows[1];
+			EXPECT_GT(bar_cell_height(bottom[8]), bar_cell_height(bottom[column])) << rows[1];
 		}
 	}
 }

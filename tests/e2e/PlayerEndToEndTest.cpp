@@ -2,6 +2,7 @@
 // temporary configuration and runtime folders.
 
 #include "PlayerProcess.h"
+#include "ScreenCells.h"
 
 #include "BandAnalyzer.h"
 #include "TemporaryFolder.h"
@@ -28,22 +29,15 @@ const std::string kPlayer = kBinDir + "/glowbar-player";
 const std::string kRecorder = kBinDir + "/vis_Recorder.so";
 constexpr bigtime_t kSecond = 1000000;
 
-// Pixel rows of a bar cell as the screen text shows it: '0' the full cell, '1'-'7' that many
-// rows, anything else none.
-int32 cell_height(char cell)
-{
-	if (cell == '0')
-		return 8;
-	return cell >= '1' && cell <= '7' ? cell - '0' : 0;
-}
-
 // Height in pixel rows of each column's bar, from screen text rows firstRow and below.
 std::vector<int32> bar_heights(const std::vector<std::string>& rows, size_t firstRow)
 {
-	std::vector<int32> heights(rows.empty() ? 0 : rows[0].size(), 0);
-	for (size_t row = firstRow; row < rows.size(); row++)
-		for (size_t column = 0; column < heights.size() && column < rows[row].size(); column++)
-			heights[column] += cell_height(rows[row][column]);
+	std::vector<int32> heights(rows.empty() ? 0 : cells_of(rows[0]).size(), 0);
+	for (size_t row = firstRow; row < rows.size(); row++) {
+		const std::vector<std::string> cells = cells_of(rows[row]);
+		for (size_t column = 0; column < heights.size() && column < cells.size(); column++)
+			heights[column] += bar_cell_height(cells[column]);
+	}
 	return heights;
 }
 
@@ -143,7 +137,7 @@ TEST_F(PlayerEndToEndTest, AToneLightsItsColumnAndTheTitleShowsOnTheTopRow)
 
 		const auto rows = lines_of(read_file(fRoot / "screen.txt"));
 		ASSERT_EQ(rows.size(), size_t(test.rows));
-		ASSERT_EQ(rows[0].size(), size_t(test.columns));
+		ASSERT_EQ(cells_of(rows[0]).size(), size_t(test.columns));
 		EXPECT_EQ(rows[0].substr(0, 9), "Tone test");
 		const std::vector<int32> heights = bar_heights(rows, 1);
 		for (int32 lit : test.litColumns) {
@@ -169,14 +163,7 @@ TEST_F(PlayerEndToEndTest, TheDemoTrackMovesEveryColumn)
 	CPlayerProcess player(PlayerRun({"--mute", "--duration", "10"}));
 	std::vector<int32> lowest(20, 16), highest(20, 0);
 	while (!player.Wait(0)) {
-		const CModuleScreen screen = module.Screen();
-		std::vector<std::string> rows(2);
-		for (int32 row = 0; row < 2; row++)
-			for (int32 column = 0; column < 20; column++) {
-				const uint8 code = screen.CodeAt(column, row);
-				rows[row] += code < 8 ? char('0' + code) : char(code);
-			}
-		const std::vector<int32> heights = bar_heights(rows, 0);
+		const std::vector<int32> heights = bar_heights(lines_of(module.RenderText()), 0);
 		for (int32 column = 0; column < 20; column++) {
 			lowest[column] = std::min(lowest[column], heights[column]);
 			highest[column] = std::max(highest[column], heights[column]);

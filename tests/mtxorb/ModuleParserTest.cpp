@@ -85,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         stream_case{"CursorRight", 5, 1, "A" + hex("FE 4D") + "X", "A X  \n"},
         stream_case{"CursorLeftAtLineEndWithoutWrap", 3, 1, kNoWrap + "ABCD" + hex("FE 4C") + "X",
                     "ABX\n"},
-        stream_case{"CustomCodesShowTheirNumber", 6, 1, hex("00 01 07 08 0F 20"), "01707 \n"},
-        stream_case{"UnlistedCodesShowAsBox", 4, 1, hex("10 1F 80 FF"), "####\n"},
+        stream_case{"CustomCodesShowTheirNumber", 6, 1, hex("00 01 07 08 0F 20"), "⓪①⑦⓪⑦ \n"},
+        stream_case{"FontCodesShowTheirCharacters", 6, 1, hex("10 7E 7F B1 E4 FF"), "▯→←ｱμ█\n"},
         stream_case{"ModesLeaveTheScreen", 4, 1,
                     hex("FE 42 05 FE 46 FE 4A FE 4B FE 53 FE 54 FE 50 80 FE 99 40") + "ok",
                     "ok  \n"},
@@ -102,13 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "XBCD\nEF  \n", 1},
         stream_case{"PositionBeyondScreenClampsToLastCell", 4, 2, hex("FE 47 28 04") + "X",
                     "    \n   X\n", 1},
-        stream_case{"BarBeyondLastColumnDrawsThere", 3, 1, kBars + hex("FE 3D 09 08"), "  0\n", 1},
-        stream_case{"BarTallerThanScreenIsClamped", 1, 2, kBars + hex("FE 3D 01 40"), "0\n0\n", 1},
+        stream_case{"BarBeyondLastColumnDrawsThere", 3, 1, kBars + hex("FE 3D 09 08"), "  ⓪\n", 1},
+        stream_case{"BarTallerThanScreenIsClamped", 1, 2, kBars + hex("FE 3D 01 40"), "⓪\n⓪\n", 1},
         stream_case{"GlyphNumberBeyondSevenIsIgnored", 2, 1,
-                    hex("FE 4E 08 1F 1F 1F 1F 1F 1F 1F 1F 00"), "0 \n", 1},
+                    hex("FE 4E 08 1F 1F 1F 1F 1F 1F 1F 1F 00"), "⓪ \n", 1},
         stream_case{"DigitBeyondNineIsIgnored", 4, 2, hex("FE 6E FE 23 01 0A"), "    \n    \n", 1},
         stream_case{"DirectionBeyondOneRunsRightToLeft", 3, 1, hex("FE 68 FE 7C 03 01 07 07"),
-                    " 25\n", 1}),
+                    " ②⑤\n", 1}),
     [](const auto& info) { return info.param.name; });
 
 // Column codes top to bottom after FE 3D 01 n: 0 is the full cell, k the bottom k rows.
@@ -134,10 +134,12 @@ TEST_P(VerticalBarTest, RewritesTheWholeColumnFromTheBottom)
 			fill += hex("FE 47 01") + byte(row) + "XY";
 		module_stats stats = module.Feed(fill + hex(set) + hex("FE 3D 01") + byte(c.height));
 		std::string column;
-		for (int32 row = 0; row < c.rows; row++)
-			column += render_text(module.screen)[size_t(row * 3)];
+		for (int32 row = 0; row < c.rows; row++) {
+			const uint8 code = module.screen.CodeAt(0, row);
+			column += code < CModuleScreen::kGlyphCount ? char('0' + code) : char(code);
+		}
 		EXPECT_EQ(column, c.column) << set << " height " << int(c.height);
-		EXPECT_EQ(render_text(module.screen)[1], 'Y') << "the next column stays";
+		EXPECT_EQ(module.screen.CodeAt(1, 0), 'Y') << "the next column stays";
 		EXPECT_EQ(stats.out_of_range, c.height > c.rows * 8 ? 1u : 0u);
 	}
 }
@@ -179,30 +181,38 @@ TEST(ModuleParserTest, CustomCharacterKeepsFiveDotsAndShowsInItsCells)
 	    << "the other characters keep the bar set";
 }
 
-TEST(ModuleParserTest, FontShowsLettersAndBoxes)
+TEST(ModuleParserTest, EveryCodeShowsTheBuiltInFont)
 {
-	module_under_test module(2, 1);
-	module.Feed("A" + hex("80"));
+	module_under_test module(6, 1);
+	module.Feed("A" + hex("7E 7F 80 F5 FF"));
 	EXPECT_EQ(module.screen.DotsAt(0, 0), (CModuleScreen::Glyph{14, 17, 17, 17, 31, 17, 17, 0}));
-	EXPECT_EQ(module.screen.DotsAt(1, 0), (CModuleScreen::Glyph{31, 17, 17, 17, 17, 17, 31, 0}));
+	EXPECT_EQ(module.screen.DotsAt(1, 0), (CModuleScreen::Glyph{0, 4, 2, 31, 2, 4, 0, 0}))
+	    << "right arrow";
+	EXPECT_EQ(module.screen.DotsAt(2, 0), (CModuleScreen::Glyph{0, 4, 8, 31, 8, 4, 0, 0}))
+	    << "left arrow";
+	EXPECT_EQ(module.screen.DotsAt(3, 0), CModuleScreen::Glyph{}) << "an empty code is blank";
+	EXPECT_EQ(module.screen.DotsAt(4, 0), (CModuleScreen::Glyph{10, 0, 17, 17, 17, 19, 13, 0}))
+	    << "u umlaut";
+	EXPECT_EQ(module.screen.DotsAt(5, 0), (CModuleScreen::Glyph{31, 31, 31, 31, 31, 31, 31, 31}))
+	    << "the full block, cursor row too";
 }
 
 TEST(ModuleParserTest, HorizontalBarsRunFromTheirStartToTheEdge)
 {
 	module_under_test module(6, 2);
 	module.Feed(hex("FE 68") + "ABCDEF" + hex("FE 7C 02 01 00 0C FE 7C 05 02 01 0C"));
-	EXPECT_EQ(render_text(module.screen), "A552  \n  255 \n");
+	EXPECT_EQ(render_text(module.screen), "A⑤⑤②  \n  ②⑤⑤ \n");
 	module.Feed(hex("FE 7C 01 01 00 FF"));
-	EXPECT_EQ(render_text(module.screen), "555555\n  255 \n") << "a long bar ends at the edge";
+	EXPECT_EQ(render_text(module.screen), "⑤⑤⑤⑤⑤⑤\n  ②⑤⑤ \n") << "a long bar ends at the edge";
 	module.Feed(hex("FE 7C 01 01 00 00"));
-	EXPECT_EQ(render_text(module.screen), "      \n  255 \n") << "length 0 erases the row";
+	EXPECT_EQ(render_text(module.screen), "      \n  ②⑤⑤ \n") << "length 0 erases the row";
 }
 
 TEST(ModuleParserTest, BigDigitsTakeThreeColumnsOfTwoRows)
 {
 	module_under_test module(7, 2);
 	module.Feed(hex("FE 6E FE 23 01 08 FE 23 05 01"));
-	EXPECT_EQ(render_text(module.screen), "323 03 \n313 131\n");
+	EXPECT_EQ(render_text(module.screen), "③②③ ⓪③ \n③①③ ①③①\n");
 	EXPECT_EQ(module.screen.CustomGlyph(3), (CModuleScreen::Glyph{31, 31, 31, 31, 31, 31, 31, 31}));
 }
 

@@ -83,6 +83,37 @@ TEST(ModulePictureTest, PngShowsLitAndUnlitDotsGapsAndBezel)
 	EXPECT_LT(colours.unlit.green, colours.glass.green);
 }
 
+TEST(ModulePictureTest, PngDrawsTheBuiltInFontForEveryCode)
+{
+	CTemporaryRuntimeFolder folder;
+	std::string path = folder.Path() + "/font.png";
+	// The full block, the right arrow and an empty code.
+	CModuleScreen screen = screen_after(3, 1, hex("FF 7E 80"));
+	ASSERT_EQ(write_png(screen, path.c_str(), 200, 80), B_OK);
+	CPicture picture(path);
+	ASSERT_TRUE(picture.Valid());
+	CModuleGeometry geometry(3, 1, 200, 80);
+	module_colours colours = colours_for(screen);
+	for (int32 y = 0; y < CModuleScreen::kDotRows; y++) {
+		for (int32 x = 0; x < CModuleScreen::kDotColumns; x++) {
+			expect_colour(picture.At(geometry.Dot(0, 0, x, y)), colours.lit, "full block");
+			expect_colour(picture.At(geometry.Dot(2, 0, x, y)), colours.unlit, "empty code");
+			// The arrow: its shaft on row 3, its head at column 3 rows 2 and 4.
+			const bool arrow =
+			    y == 3 || (x == 3 && (y == 2 || y == 4)) || (x == 2 && (y == 1 || y == 5));
+			expect_colour(picture.At(geometry.Dot(1, 0, x, y)), arrow ? colours.lit : colours.unlit,
+			              "right arrow");
+		}
+	}
+}
+
+TEST(ModulePictureTest, TerminalDrawsTheFullBlockSolid)
+{
+	// Braille characters of a cell: all eight dots of the first two, the left four of the third.
+	const std::string picture = render_terminal(screen_after(1, 1, hex("FF")));
+	EXPECT_NE(picture.find("\u28FF\u28FF\u2847"), std::string::npos) << picture;
+}
+
 TEST(ModulePictureTest, BacklightOffDarkensTheGlass)
 {
 	module_colours on = colours_for(screen_after(20, 2, ""));

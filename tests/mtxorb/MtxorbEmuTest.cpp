@@ -102,8 +102,8 @@ TEST_F(MtxorbEmuTest, PublishesCapturesAndWritesItsFilesOnExit)
 	close(port);
 
 	program.Signal(SIGUSR1);
-	const std::string expected = "Hi       12345670000\n"
-	                             " 1234567000000000000\n";
+	const std::string expected = "Hi       ①②③④⑤⑥⑦⓪⓪⓪⓪\n"
+	                             " ①②③④⑤⑥⑦⓪⓪⓪⓪⓪⓪⓪⓪⓪⓪⓪⓪\n";
 	ASSERT_TRUE(wait_for([&] { return read_file(File("screen")) == expected; }))
 	    << read_file(File("screen"));
 	EXPECT_FALSE(std::filesystem::exists(File("stats.json"))) << "stats are written on exit";

@@ -1,0 +1,146 @@
+#include "ModuleText.h"
+
+#include "ModuleFont.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+namespace {
+
+struct plain_form
+{
+	char32_t character;
+	const char* ascii;
+};
+
+// Characters the font lacks, as a reader would write them in ASCII; sorted by character.
+constexpr plain_form kPlainForms[] = {
+    {0x00A0, " "},  {0x00A1, "!"},   {0x00A5, "Y"},   {0x00A6, "|"},   {0x00A7, "S"},
+    {0x00A8, "\""}, {0x00A9, "(c)"}, {0x00AA, "a"},   {0x00AB, "<<"},  {0x00AC, "-"},
+    {0x00AD, "-"},  {0x00AE, "(R)"}, {0x00AF, "-"},   {0x00B1, "+-"},  {0x00B2, "2"},
+    {0x00B3, "3"},  {0x00B4, "'"},   {0x00B6, "P"},   {0x00B8, ","},   {0x00B9, "1"},
+    {0x00BA, "o"},  {0x00BB, ">>"},  {0x00BC, "1/4"}, {0x00BD, "1/2"}, {0x00BE, "3/4"},
+    {0x00BF, "?"},  {0x00C0, "A"},   {0x00C1, "A"},   {0x00C2, "A"},   {0x00C3, "A"},
+    {0x00C4, "A"},  {0x00C5, "A"},   {0x00C6, "AE"},  {0x00C7, "C"},   {0x00C8, "E"},
+    {0x00C9, "E"},  {0x00CA, "E"},   {0x00CB, "E"},   {0x00CC, "I"},   {0x00CD, "I"},
+    {0x00CE, "I"},  {0x00CF, "I"},   {0x00D0, "D"},   {0x00D1, "N"},   {0x00D2, "O"},
+    {0x00D3, "O"},  {0x00D4, "O"},   {0x00D5, "O"},   {0x00D6, "O"},   {0x00D7, "x"},
+    {0x00D8, "O"},  {0x00D9, "U"},   {0x00DA, "U"},   {0x00DB, "U"},   {0x00DC, "U"},
+    {0x00DD, "Y"},  {0x00DE, "Th"},  {0x00DF, "ss"},  {0x00E0, "a"},   {0x00E1, "a"},
+    {0x00E2, "a"},  {0x00E3, "a"},   {0x00E5, "a"},   {0x00E6, "ae"},  {0x00E7, "c"},
+    {0x00E8, "e"},  {0x00E9, "e"},   {0x00EA, "e"},   {0x00EB, "e"},   {0x00EC, "i"},
+    {0x00ED, "i"},  {0x00EE, "i"},   {0x00EF, "i"},   {0x00F0, "d"},   {0x00F2, "o"},
+    {0x00F3, "o"},  {0x00F4, "o"},   {0x00F5, "o"},   {0x00F8, "o"},   {0x00F9, "u"},
+    {0x00FA, "u"},  {0x00FB, "u"},   {0x00FD, "y"},   {0x00FE, "th"},  {0x00FF, "y"},
+    {0x0106, "C"},  {0x0107, "c"},   {0x010C, "C"},   {0x010D, "c"},   {0x010E, "D"},
+    {0x010F, "d"},  {0x0110, "D"},   {0x0111, "d"},   {0x0118, "E"},   {0x0119, "e"},
+    {0x011A, "E"},  {0x011B, "e"},   {0x011E, "G"},   {0x011F, "g"},   {0x0130, "I"},
+    {0x0131, "i"},  {0x0141, "L"},   {0x0142, "l"},   {0x0143, "N"},   {0x0144, "n"},
+    {0x0147, "N"},  {0x0148, "n"},   {0x0150, "O"},   {0x0151, "o"},   {0x0152, "OE"},
+    {0x0153, "oe"}, {0x0158, "R"},   {0x0159, "r"},   {0x015A, "S"},   {0x015B, "s"},
+    {0x015E, "S"},  {0x015F, "s"},   {0x0160, "S"},   {0x0161, "s"},   {0x0162, "T"},
+    {0x0163, "t"},  {0x0164, "T"},   {0x0165, "t"},   {0x016E, "U"},   {0x016F, "u"},
+    {0x0170, "U"},  {0x0171, "u"},   {0x0178, "Y"},   {0x0179, "Z"},   {0x017A, "z"},
+    {0x017B, "Z"},  {0x017C, "z"},   {0x017D, "Z"},   {0x017E, "z"},   {0x2010, "-"},
+    {0x2011, "-"},  {0x2012, "-"},   {0x2013, "-"},   {0x2014, "-"},   {0x2015, "-"},
+    {0x2018, "'"},  {0x2019, "'"},   {0x201A, "'"},   {0x201B, "'"},   {0x201C, "\""},
+    {0x201D, "\""}, {0x201E, "\""},  {0x201F, "\""},  {0x2022, "*"},   {0x2026, "..."},
+    {0x2032, "'"},  {0x2033, "\""},  {0x2039, "<"},   {0x203A, ">"},   {0x20AC, "EUR"},
+    {0x2122, "TM"}, {0x2212, "-"},
+};
+static_assert(std::is_sorted(std::begin(kPlainForms), std::end(kPlainForms),
+                             [](const plain_form& a, const plain_form& b) {
+	                             return a.character < b.character;
+                             }));
+
+// Characters the font shows under another name: the same glyph serves.
+constexpr std::pair<char32_t, uint8> kSameGlyph[] = {
+    {0x00B0, 0xDF},                 // degree sign: the round mark
+    {0x00B5, 0xE4},                 // micro sign: mu
+    {0x00B7, 0xA5},                 // middle dot
+    {0x3001, 0xA4},                 // ideographic comma
+    {0x3002, 0xA1},                 // ideographic full stop
+    {0x300C, 0xA2},                 // corner brackets
+    {0x300D, 0xA3}, {0x30FB, 0xA5}, // katakana middle dot
+    {0x30FC, 0xB0},                 // prolonged sound mark
+};
+
+constexpr char32_t kFullWidthFirst = 0xFF01; // full-width forms of ASCII '!' to '~'
+constexpr char32_t kFullWidthLast = 0xFF5E;
+
+// Decodes one character at `at`, which moves past it. A byte that starts no valid UTF-8
+// sequence (a stray continuation, an overlong form, a surrogate, a value beyond U+10FFFF, a
+// cut sequence) is one Latin-1 character.
+char32_t next_character(std::string_view text, size_t& at)
+{
+	const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+	const unsigned char lead = byte(at);
+	int32 length = 0;
+	char32_t value = 0, least = 0;
+	if (lead >= 0xC2 && lead <= 0xDF) {
+		length = 2;
+		value = lead & 0x1F;
+		least = 0x80;
+	} else if (lead >= 0xE0 && lead <= 0xEF) {
+		length = 3;
+		value = lead & 0x0F;
+		least = 0x800;
+	} else if (lead >= 0xF0 && lead <= 0xF4) {
+		length = 4;
+		value = lead & 0x07;
+		least = 0x10000;
+	}
+	if (length > 0 && at + size_t(length) <= text.size()) {
+		int32 i = 1;
+		for (; i < length && (byte(at + size_t(i)) & 0xC0) == 0x80; i++)
+			value = (value << 6) | (byte(at + size_t(i)) & 0x3F);
+		if (i == length && value >= least && value <= 0x10FFFF &&
+		    (value < 0xD800 || value > 0xDFFF)) {
+			at += size_t(length);
+			return value;
+		}
+	}
+	at++;
+	return lead;
+}
+
+void append_cells(std::string& cells, char32_t character)
+{
+	// Control characters, C0 and C1 and DEL, have no glyph: 0x7F would show the left arrow.
+	if (character < 0x20 || (character >= 0x7F && character <= 0x9F)) {
+		cells += '?';
+		return;
+	}
+	if (character >= kFullWidthFirst && character <= kFullWidthLast)
+		character = character - kFullWidthFirst + '!';
+	int32 code = CModuleFont::CodeFor(character);
+	if (code < 0) {
+		for (const auto& [shown, glyph] : kSameGlyph) {
+			if (shown == character)
+				code = glyph;
+		}
+	}
+	if (code >= 0 && code != 0xFE) {
+		cells += char(code);
+		return;
+	}
+	const auto* found = std::lower_bound(
+	    std::begin(kPlainForms), std::end(kPlainForms), character,
+	    [](const plain_form& form, char32_t wanted) { return form.character < wanted; });
+	if (found != std::end(kPlainForms) && found->character == character)
+		cells += found->ascii;
+	else
+		cells += '?';
+}
+
+} // namespace
+
+std::string module_text(std::string_view text, size_t maxCells)
+{
+	std::string cells;
+	for (size_t at = 0; at < text.size() && cells.size() < maxCells;)
+		append_cells(cells, next_character(text, at));
+	cells.resize(std::min(cells.size(), maxCells));
+	return cells;
+}
