@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unistd.h>
+#include <unordered_set>
 
 // Item bytes are kept as the host lays them out and flattened as they are, which is the
 // little-endian format only on a little-endian host.
@@ -678,6 +680,10 @@ status_t BMessage::Unflatten(const char* buffer, ssize_t size)
 
 	std::vector<Field> fields;
 	fields.reserve(fieldCount);
+	// The names seen so far, as views into the buffer: a name may occur once. A set keeps the
+	// check linear, so a file of many fields cannot stall whoever reads it.
+	std::unordered_set<std::string_view> names;
+	names.reserve(fieldCount);
 	for (uint32 i = 0; i < fieldCount; i++) {
 		uint32 type, itemCount, nameLength;
 		const uint8* name;
@@ -689,10 +695,8 @@ status_t BMessage::Unflatten(const char* buffer, ssize_t size)
 		if (field.name.find('\0') != std::string::npos || itemCount == 0 ||
 		    itemCount > reader.Remaining() / sizeof(uint32))
 			return B_BAD_DATA;
-		for (const Field& other : fields) {
-			if (other.name == field.name)
-				return B_BAD_DATA;
-		}
+		if (!names.emplace(reinterpret_cast<const char*>(name), nameLength).second)
+			return B_BAD_DATA;
 		size_t fixed = fixed_size(type);
 		field.items.reserve(itemCount);
 		for (uint32 j = 0; j < itemCount; j++) {

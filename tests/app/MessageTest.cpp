@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -325,6 +326,37 @@ TEST(MessageTest, UnflattenRejectsMalformedContent)
 	std::vector<char> duplicate = flatten(twice);
 	duplicate[duplicate.size() - 9] = 'n'; // the second field's name
 	EXPECT_EQ(message.Unflatten(duplicate.data(), ssize_t(duplicate.size())), B_BAD_DATA);
+}
+
+TEST(MessageTest, UnflattenKeepsManyFieldsInOrderAndFindsADuplicateAmongThem)
+{
+	constexpr int kFields = 3000;
+	BMessage many('MANY');
+	char name[8];
+	for (int i = 0; i < kFields; i++) {
+		std::snprintf(name, sizeof(name), "f%04d", i);
+		ASSERT_EQ(many.AddInt8(name, int8(i)), B_OK);
+	}
+	std::vector<char> flat = flatten(many);
+	BMessage read;
+	ASSERT_EQ(read.Unflatten(flat.data(), ssize_t(flat.size())), B_OK);
+	ASSERT_EQ(read.CountNames(B_ANY_TYPE), kFields);
+	for (int i = 0; i < kFields; i += 499) {
+		const char* found = nullptr;
+		ASSERT_EQ(read.GetInfo(B_INT8_TYPE, i, &found, nullptr, nullptr), B_OK);
+		std::snprintf(name, sizeof(name), "f%04d", i);
+		EXPECT_STREQ(found, name);
+		int8 value = 0;
+		EXPECT_EQ(read.FindInt8(name, &value), B_OK);
+		EXPECT_EQ(value, int8(i));
+	}
+
+	// The last field's name (5 bytes, then its item size and its one byte) made the first's.
+	std::memcpy(flat.data() + flat.size() - 10, "f0000", 5);
+	BMessage kept('KEEP');
+	EXPECT_EQ(kept.Unflatten(flat.data(), ssize_t(flat.size())), B_BAD_DATA);
+	EXPECT_EQ(kept.what, uint32('KEEP'));
+	EXPECT_TRUE(kept.IsEmpty());
 }
 
 // A stream may claim any size in its header; nothing that large is read or allocated.
