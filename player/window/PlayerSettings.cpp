@@ -6,6 +6,8 @@
 #include <Message.h>
 #include <Path.h>
 
+#include <cmath>
+
 namespace {
 
 const char* const kFolderName = "glowbar";
@@ -41,6 +43,26 @@ status_t CPlayerSettings::Read()
 	if (status == B_OK)
 		fWindowFrame = frame;
 	return status;
+}
+
+bool CPlayerSettings::FitWindowFrame(const BRect& screen, BRect* frame) const
+{
+	BRect fitted = fWindowFrame;
+	if (!std::isfinite(fitted.left) || !std::isfinite(fitted.top) || !std::isfinite(fitted.right) ||
+	    !std::isfinite(fitted.bottom) || !fitted.IsValid() || !fitted.Intersects(screen))
+		return false;
+	// A frame larger than the screen comes from a damaged file; taken as it is, the window's
+	// picture alone could need more memory than there is.
+	if (fitted.Width() > screen.Width()) {
+		fitted.left = screen.left;
+		fitted.right = screen.right;
+	}
+	if (fitted.Height() > screen.Height()) {
+		fitted.top = screen.top;
+		fitted.bottom = screen.bottom;
+	}
+	*frame = fitted;
+	return true;
 }
 
 status_t CPlayerSettings::Write() const

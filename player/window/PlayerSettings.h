@@ -18,5 +18,10 @@ public:
 	// create: makes the user's settings folder when it is missing.
 	static status_t GetPath(BPath* path, bool create = false);
 
+	// The saved window frame made to serve on the screen: no larger than the screen, and then
+	// moved onto it. False when no frame was saved, when it does not meet the screen, or when
+	// its numbers are not finite: the window's default frame is for those.
+	bool FitWindowFrame(const BRect& screen, BRect* frame) const;
+
 	BRect fWindowFrame; // screen coordinates; invalid when never saved
 };

@@ -169,12 +169,11 @@ void CPlayerWindow::MoveToSavedFrame()
 	// they are used.
 	const BRect screen = BScreen(this).Frame();
 	BRect frame = Frame().OffsetToCopy(screen.left + kScreenInset, screen.top + kScreenInset);
-	// Where the user left it, unless that is off the screen; the size limits keep every
-	// control whole in a frame saved smaller.
+	// Where the user left it, fitted to the screen; the size limits keep every control whole in
+	// a frame saved smaller.
 	CPlayerSettings settings;
-	if (settings.Read() == B_OK && settings.fWindowFrame.IsValid() &&
-	    settings.fWindowFrame.Intersects(screen))
-		frame = settings.fWindowFrame;
+	if (settings.Read() == B_OK)
+		settings.FitWindowFrame(screen, &frame);
 	MoveTo(frame.LeftTop());
 	ResizeTo(frame.Width(), frame.Height());
 }

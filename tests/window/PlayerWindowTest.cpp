@@ -22,6 +22,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <unistd.h>
 
@@ -271,6 +272,7 @@ TEST_F(PlayerWindowTest, SavedFramesThatCannotServeAreMended)
 	CPlayerWindow::Close(fWindow);
 	ASSERT_TRUE(wait_for_window_to_close(fWindow));
 	const BRect screen = BScreen().Frame();
+	constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 	struct Case
 	{
@@ -281,6 +283,10 @@ TEST_F(PlayerWindowTest, SavedFramesThatCannotServeAreMended)
 	    {"too small", BRect(20, 30, 40, 40),
 	     [&](BRect frame) { return frame.LeftTop() == BPoint(20, 30); }},
 	    {"off the screen", BRect(5000, 5000, 5000 + natural.Width(), 5000 + natural.Height()),
+	     [&](BRect frame) { return screen.Contains(frame); }},
+	    {"larger than the screen", BRect(10, 20, 1e9, 1e9),
+	     [&](BRect frame) { return screen.Contains(frame); }},
+	    {"beyond every number", BRect(-kInfinity, -kInfinity, kInfinity, kInfinity),
 	     [&](BRect frame) { return screen.Contains(frame); }},
 	};
 	for (const Case& c : cases) {
