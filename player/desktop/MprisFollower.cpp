@@ -16,33 +16,6 @@ const char* const kPropertiesInterface = "org.freedesktop.DBus.Properties";
 // A player that does not answer within this is left out until it changes.
 constexpr int kCallTimeoutMs = 5000;
 
-// "Artist - Title", the title alone without an artist, the artists alone without a title.
-std::string title_from(GVariant* metadata)
-{
-	std::string title;
-	if (GVariant* value = g_variant_lookup_value(metadata, "xesam:title", G_VARIANT_TYPE_STRING)) {
-		title = g_variant_get_string(value, nullptr);
-		g_variant_unref(value);
-	}
-	std::string artists;
-	if (GVariant* value = g_variant_lookup_value(metadata, "xesam:artist", G_VARIANT_TYPE("as"))) {
-		GVariantIter iter;
-		g_variant_iter_init(&iter, value);
-		const char* artist;
-		while (g_variant_iter_next(&iter, "&s", &artist)) {
-			if (artist[0] == '\0')
-				continue;
-			if (!artists.empty())
-				artists += ", ";
-			artists += artist;
-		}
-		g_variant_unref(value);
-	}
-	if (artists.empty())
-		return title;
-	return title.empty() ? artists : artists + " - " + title;
-}
-
 struct PendingCall
 {
 	CMprisFollower* follower;
@@ -56,7 +29,10 @@ CMprisFollower::CMprisFollower(const std::string& playerName, TitleHook changed)
     : fPlayerName(playerName.rfind(kNamePrefix, 0) == 0 ? playerName.substr(strlen(kNamePrefix))
                                                         : playerName),
       fChanged(std::move(changed)), fContext(g_main_context_new()),
-      fLoop(g_main_loop_new(fContext, FALSE)), fCancellable(g_cancellable_new())
+      fLoop(g_main_loop_new(fContext, FALSE)), fCancellable(g_cancellable_new()),
+      fPlayers(fPlayerName, [this](const std::string& name, const std::string& owner) {
+	      ReadProperties(name, owner);
+      })
 {
 }
 
@@ -223,24 +199,13 @@ void CMprisFollower::Call(const char* destination, const char* path, const char*
 	    new PendingCall{this, answered, name});
 }
 
-bool CMprisFollower::Wanted(const std::string& name) const
-{
-	const size_t prefixLength = strlen(kNamePrefix);
-	if (name.size() <= prefixLength || name.compare(0, prefixLength, kNamePrefix) != 0)
-		return false;
-	if (fPlayerName.empty())
-		return true;
-	const std::string suffix = name.substr(prefixLength);
-	return suffix == fPlayerName || suffix.rfind(fPlayerName + ".", 0) == 0;
-}
-
 void CMprisFollower::NamesListed(CMprisFollower& self, const std::string&, GVariant* reply)
 {
 	GVariantIter* names;
 	g_variant_get(reply, "(as)", &names);
 	const char* name;
 	while (g_variant_iter_next(names, "&s", &name)) {
-		if (self.Wanted(name))
+		if (self.fPlayers.Wanted(name))
 			self.Call(kBusName, kBusPath, kBusName, "GetNameOwner", g_variant_new("(s)", name),
 			          "(s)", OwnerFound, name);
 	}
@@ -251,45 +216,27 @@ void CMprisFollower::OwnerFound(CMprisFollower& self, const std::string& name, G
 {
 	const char* owner;
 	g_variant_get(reply, "(&s)", &owner);
-	self.Track(name, owner);
+	self.fPlayers.Track(name, owner);
 }
 
 void CMprisFollower::OwnerChanged(GDBusConnection*, const char*, const char*, const char*,
                                   const char*, GVariant* parameters, void* follower)
 {
 	CMprisFollower& self = *static_cast<CMprisFollower*>(follower);
-	const char* name;
-	const char* oldOwner;
-	const char* newOwner;
-	g_variant_get(parameters, "(&s&s&s)", &name, &oldOwner, &newOwner);
-	if (!self.Wanted(name))
-		return;
-	if (newOwner[0] == '\0')
-		self.Forget(name);
-	else
-		self.Track(name, newOwner);
+	if (self.fPlayers.OwnerChanged(parameters))
+		self.Choose();
 }
 
-void CMprisFollower::Track(const std::string& name, const std::string& owner)
+void CMprisFollower::ReadProperties(const std::string& name, const std::string& owner)
 {
-	Player& player = fPlayers[name];
-	player.owner = owner;
-	player.activeSince = ++fActivity;
 	Call(owner.c_str(), kPlayerPath, kPropertiesInterface, "GetAll",
 	     g_variant_new("(s)", kPlayerInterface), "(a{sv})", PropertiesRead, name);
 }
 
-void CMprisFollower::Forget(const std::string& name)
-{
-	fPlayers.erase(name);
-	Choose();
-}
-
 void CMprisFollower::PropertiesRead(CMprisFollower& self, const std::string& name, GVariant* reply)
 {
-	GVariant* properties = g_variant_get_child_value(reply, 0);
-	self.Update(name, properties);
-	g_variant_unref(properties);
+	if (self.fPlayers.PropertiesRead(name, reply))
+		self.Choose();
 }
 
 void CMprisFollower::PropertiesChanged(GDBusConnection*, const char* sender, const char*,
@@ -297,76 +244,23 @@ void CMprisFollower::PropertiesChanged(GDBusConnection*, const char* sender, con
                                        void* follower)
 {
 	CMprisFollower& self = *static_cast<CMprisFollower*>(follower);
-	for (const auto& [name, player] : self.fPlayers) {
-		if (player.owner != sender)
-			continue;
-		GVariant* changed = g_variant_get_child_value(parameters, 1);
-		self.Update(name, changed);
-		g_variant_unref(changed);
-		// Players may only say that a property changed; then it is read anew.
-		GVariantIter* invalidated;
-		g_variant_get_child(parameters, 2, "as", &invalidated);
-		const char* property;
-		bool readAgain = false;
-		while (g_variant_iter_next(invalidated, "&s", &property))
-			readAgain |=
-			    strcmp(property, "Metadata") == 0 || strcmp(property, "PlaybackStatus") == 0;
-		g_variant_iter_free(invalidated);
-		if (readAgain)
-			self.Call(player.owner.c_str(), kPlayerPath, kPropertiesInterface, "GetAll",
-			          g_variant_new("(s)", kPlayerInterface), "(a{sv})", PropertiesRead, name);
-		// A player may own more than one name (its own and its instance's): each is told.
-	}
-}
-
-void CMprisFollower::Update(const std::string& name, GVariant* properties)
-{
-	const auto found = fPlayers.find(name);
-	if (found == fPlayers.end())
-		return;
-	Player& player = found->second;
-	bool changed = false;
-	if (GVariant* status =
-	        g_variant_lookup_value(properties, "PlaybackStatus", G_VARIANT_TYPE_STRING)) {
-		player.playing = strcmp(g_variant_get_string(status, nullptr), "Playing") == 0;
-		g_variant_unref(status);
-		changed = true;
-	}
-	if (GVariant* metadata =
-	        g_variant_lookup_value(properties, "Metadata", G_VARIANT_TYPE("a{sv}"))) {
-		player.title = title_from(metadata);
-		g_variant_unref(metadata);
-		changed = true;
-	}
-	if (changed) {
-		player.activeSince = ++fActivity;
-		Choose();
-	}
+	if (self.fPlayers.PropertiesChanged(sender != nullptr ? sender : "", parameters))
+		self.Choose();
 }
 
 void CMprisFollower::Choose()
 {
-	const std::string* chosenName = nullptr;
-	const Player* chosen = nullptr;
-	for (const auto& [name, player] : fPlayers) {
-		if (chosen == nullptr ||
-		    (player.playing != chosen->playing ? player.playing
-		                                       : player.activeSince > chosen->activeSince)) {
-			chosen = &player;
-			chosenName = &name;
-		}
-	}
-	const std::string title = chosen != nullptr ? chosen->title : std::string();
+	const CMprisPlayers::Choice choice = fPlayers.Chosen();
 	// Once stopping, nobody is told any more.
 	if (g_cancellable_is_cancelled(fCancellable))
 		return;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
-		fChosen = chosenName != nullptr ? *chosenName : std::string();
-		if (title == fTitle)
+		fChosen = choice.name;
+		if (choice.title == fTitle)
 			return;
-		fTitle = title;
+		fTitle = choice.title;
 	}
 	if (fChanged)
-		fChanged(title);
+		fChanged(choice.title);
 }

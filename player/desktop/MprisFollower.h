@@ -1,10 +1,11 @@
 #pragma once
 
+#include "MprisPlayers.h"
+
 #include <SupportDefs.h>
 
 #include <condition_variable>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -45,14 +46,6 @@ public:
 	std::string PlayerName() const;
 
 private:
-	struct Player
-	{
-		std::string owner; // the unique name its signals come from
-		bool playing = false;
-		std::string title;
-		uint64 activeSince = 0; // when it last started or changed, in the follower's counting
-	};
-
 	// These run in the follower's thread.
 	void Run(bigtime_t timeout);
 	void Finished(const std::string& failure);
@@ -61,11 +54,8 @@ private:
 	          GVariant* parameters, const char* replyType,
 	          void (*answered)(CMprisFollower&, const std::string& name, GVariant* reply),
 	          const std::string& name);
-	void Track(const std::string& name, const std::string& owner);
-	void Forget(const std::string& name);
-	void Update(const std::string& name, GVariant* properties);
+	void ReadProperties(const std::string& name, const std::string& owner);
 	void Choose();
-	bool Wanted(const std::string& name) const;
 
 	static void OwnerChanged(GDBusConnection*, const char*, const char*, const char*, const char*,
 	                         GVariant* parameters, void* follower);
@@ -86,8 +76,7 @@ private:
 	GDBusConnection* fConnection = nullptr;
 	uint32 fOwnerChanges = 0; // signal subscriptions
 	uint32 fPropertyChanges = 0;
-	std::map<std::string, Player> fPlayers; // by well-known bus name
-	uint64 fActivity = 0;
+	CMprisPlayers fPlayers;
 	int32 fPendingCalls = 0;
 	std::thread fThread;
 

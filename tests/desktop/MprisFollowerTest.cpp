@@ -6,6 +6,7 @@
 #include "TemporaryFolder.h"
 #include "WaitFor.h"
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -114,6 +115,56 @@ TEST_F(MprisFollowerTest, FollowsOnlyThePlayerNamed)
 		ASSERT_TRUE(follower.Start(5 * kSecond, error)) << error;
 		EXPECT_TRUE(TitleBecomes(follower, test.title));
 	}
+}
+
+// Any program may own a player's name and send what it likes: bodies of the wrong type are
+// ignored, and the follower still hears the player's next well-formed change.
+TEST_F(MprisFollowerTest, IgnoresSignalsWhoseBodiesHaveTheWrongType)
+{
+	CMprisFollower follower("", nullptr);
+	std::string error;
+	ASSERT_TRUE(follower.Start(5 * kSecond, error)) << error;
+
+	GDBusConnection* intruder = g_dbus_connection_new_for_address_sync(
+	    fBus.Address().c_str(),
+	    GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+	                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+	    nullptr, nullptr, nullptr);
+	ASSERT_NE(intruder, nullptr);
+	GVariant* owned = g_dbus_connection_call_sync(
+	    intruder, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+	    "RequestName", g_variant_new("(su)", "org.mpris.MediaPlayer2.intruder", 4u),
+	    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+	ASSERT_NE(owned, nullptr);
+	g_variant_unref(owned);
+
+	const char* const bodies[] = {
+	    "('org.mpris.MediaPlayer2.Player',)",
+	    "()",
+	    "(42,)",
+	    "('org.mpris.MediaPlayer2.Player', {'Metadata': <'not a dictionary'>})",
+	    "('org.mpris.MediaPlayer2.Player', @a{sv} {}, [1, 2])",
+	    "('org.mpris.MediaPlayer2.Player', {'PlaybackStatus': <7>}, ['Metadata'], 'more')",
+	    "('org.mpris.MediaPlayer2.Player', @a{ss} {'Metadata': 'x'}, @as [])",
+	    "('org.mpris.MediaPlayer2.Player', {'Metadata': <{'xesam:title': <3>, 'xesam:artist': "
+	    "<'not a list'>}>}, @as [])",
+	    // Well-formed, last: once its title shows, every body before it has been handled.
+	    "('org.mpris.MediaPlayer2.Player', {'PlaybackStatus': <'Playing'>, 'Metadata': "
+	    "<{'xesam:title': <'Still listening'>}>}, @as [])",
+	};
+	for (const char* text : bodies) {
+		SCOPED_TRACE(text);
+		GVariant* body = g_variant_parse(nullptr, text, nullptr, nullptr, nullptr);
+		ASSERT_NE(body, nullptr);
+		EXPECT_TRUE(g_dbus_connection_emit_signal(intruder, nullptr, "/org/mpris/MediaPlayer2",
+		                                          "org.freedesktop.DBus.Properties",
+		                                          "PropertiesChanged", body, nullptr));
+	}
+	g_dbus_connection_flush_sync(intruder, nullptr, nullptr);
+	EXPECT_TRUE(TitleBecomes(follower, "Still listening"));
+	EXPECT_EQ(follower.PlayerName(), "org.mpris.MediaPlayer2.intruder");
+	g_dbus_connection_close_sync(intruder, nullptr, nullptr);
+	g_object_unref(intruder);
 }
 
 TEST_F(MprisFollowerTest, SaysThereIsNoBusWithinItsTimeOut)
