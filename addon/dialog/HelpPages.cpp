@@ -8,6 +8,8 @@
 #include <OS.h>
 #include <Roster.h>
 
+#include <glib.h>
+
 #include <cstring>
 
 namespace {
@@ -52,9 +54,15 @@ void show_help(const char* help)
 	path.Append("doc");
 	path.Append(help);
 
+	// Percent-encoded: a '#', '?' or "%41" in the program's folder is part of the file's name,
+	// not a fragment, a query or an escape.
 	BString url("file://");
-	if (path.Path() != NULL)
-		url << path.Path();
+	if (path.Path() != NULL) {
+		if (gchar* encoded = g_filename_to_uri(path.Path(), NULL, NULL)) {
+			url = encoded;
+			g_free(encoded);
+		}
+	}
 	open_url(url.String());
 }
 

@@ -28,7 +28,7 @@ protected:
 };
 
 // The desktop gives a local page to the browser as its path: the file:// URL that show_help
-// builds, without escaping, is what becomes that path.
+// builds is what becomes that path.
 std::string received_page(const fs::path& page)
 {
 	return "[" + page.string() + "]\nend\n";
@@ -91,7 +91,8 @@ TEST_F(HelpPagesTest, AppDirIsTheExecutablesFolderWithoutARunboardImage)
 
 TEST_F(HelpPagesTest, HelpPagesComeFromTheFolderOfTheRunboardImage)
 {
-	const fs::path launcher = fBrowser.Root() / "Run Board" / "Runboard";
+	// Characters a URL gives meaning to are only part of the folder's name.
+	const fs::path launcher = fBrowser.Root() / "Run %41 #1 ?Board" / "Runboard";
 	load_image(launcher);
 
 	const BPath folder = get_app_dir();
