@@ -1,6 +1,7 @@
 #include "ModulePicture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -12,6 +13,23 @@ constexpr double kColumnGap = 1;
 constexpr double kRowGap = 2;
 // The share of a pitch a dot covers; the rest is the thin gap between dots.
 constexpr double kDotFill = 0.85;
+
+// Antialiasing is off, so that dots have sharp edges: at a fractional pitch each gap would
+// round to 0 or 1 pixel and the picture would show a plaid. A pitch of a pixel or more is
+// whole, every dot takes the same whole pixels and every gap the same.
+double whole_pitch(double pitch)
+{
+	return pitch >= 1 ? std::floor(pitch) : std::max(0.0, pitch);
+}
+
+double dot_size(double pitch)
+{
+	if (pitch < 1)
+		return kDotFill * pitch;
+	if (pitch < 2)
+		return pitch;
+	return pitch - std::max(1.0, std::round((1 - kDotFill) * pitch));
+}
 
 constexpr picture_colour kBezelColour = {0.16, 0.16, 0.17};
 constexpr picture_colour kBacklightOn = {0.60, 0.80, 0.14};
@@ -59,9 +77,14 @@ CModuleGeometry::CModuleGeometry(int32 columns, int32 rows, double width, double
 {
 	double across = span(columns, CModuleScreen::kDotColumns, kColumnGap);
 	double down = span(rows, CModuleScreen::kDotRows, kRowGap);
-	fPitch = std::max(0.0, std::min(width / across, height / down));
+	fPitch = whole_pitch(std::min(width / across, height / down));
+	fDotSize = dot_size(fPitch);
 	fLeft = (width - across * fPitch) / 2;
 	fTop = (height - down * fPitch) / 2;
+	if (fPitch >= 1) {
+		fLeft = std::floor(fLeft);
+		fTop = std::floor(fTop);
+	}
 }
 
 void CModuleGeometry::SizeFor(int32 columns, int32 rows, double pitch, int32& width, int32& height)
@@ -88,9 +111,10 @@ picture_rect CModuleGeometry::Cell(int32 column, int32 row) const
 picture_rect CModuleGeometry::Dot(int32 column, int32 row, int32 x, int32 y) const
 {
 	picture_rect cell = Cell(column, row);
-	double gap = (1 - kDotFill) * fPitch / 2;
-	return {cell.x + x * fPitch + gap, cell.y + y * fPitch + gap, kDotFill * fPitch,
-	        kDotFill * fPitch};
+	double gap = (fPitch - fDotSize) / 2;
+	if (fPitch >= 1)
+		gap = std::floor(gap);
+	return {cell.x + x * fPitch + gap, cell.y + y * fPitch + gap, fDotSize, fDotSize};
 }
 
 void draw_module(cairo_t* cairo, const CModuleScreen& screen, double width, double height)

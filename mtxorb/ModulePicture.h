@@ -35,7 +35,8 @@ module_colours colours_for(const CModuleScreen& screen);
 
 // Where a module's parts lie in a picture of a given size: a bezel around the glass, cells of
 // 5x8 dots with a dot's width between cells and two between rows. The layout keeps its shape
-// and is centred in the picture.
+// and is centred in the picture; from a pixel a dot up, the pitch is whole pixels and every dot
+// and every gap the same size.
 class CModuleGeometry
 {
 public:
@@ -53,6 +54,7 @@ private:
 	int32 fColumns;
 	int32 fRows;
 	double fPitch;
+	double fDotSize;
 	double fLeft;
 	double fTop;
 };

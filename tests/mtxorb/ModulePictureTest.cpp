@@ -1,4 +1,5 @@
 #include "ByteStream.h"
+#include "DotGrid.h"
 #include "TestSupport.h"
 
 #include <ModuleParser.h>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -112,6 +114,71 @@ TEST(ModulePictureTest, TerminalDrawsTheFullBlockSolid)
 	// Braille characters of a cell: all eight dots of the first two, the left four of the third.
 	const std::string picture = render_terminal(screen_after(1, 1, hex("FF")));
 	EXPECT_NE(picture.find("\u28FF\u28FF\u2847"), std::string::npos) << picture;
+}
+
+bool same_colour(const picture_colour& a, const picture_colour& b)
+{
+	const double tolerance = 1.5 / 255;
+	return std::abs(a.red - b.red) < tolerance && std::abs(a.green - b.green) < tolerance &&
+	       std::abs(a.blue - b.blue) < tolerance;
+}
+
+TEST(ModulePictureTest, EveryDotHasTheSameSizeAndEveryGapTheSameWidth)
+{
+	struct Case
+	{
+		int32 columns, rows, width, height;
+		const char* artefact; // kept for a look, or NULL
+	};
+	const Case cases[] = {
+	    {20, 2, 500, 130, "module-20x2.png"},
+	    {20, 2, 701, 190, NULL},
+	    {20, 2, 333, 97, NULL},
+	    {40, 4, 1000, 250, "module-40x4.png"},
+	    {40, 4, 799, 160, NULL},
+	    {40, 4, 641, 203, NULL},
+	    {16, 2, 450, 120, NULL},
+	};
+	CTemporaryRuntimeFolder folder;
+	for (const Case& c : cases) {
+		const std::string what = std::to_string(c.columns) + "x" + std::to_string(c.rows) + " at " +
+		                         std::to_string(c.width) + "x" + std::to_string(c.height);
+		// Some lit dots among the unlit: each is drawn whether lit or not.
+		CModuleScreen screen = screen_after(c.columns, c.rows, "Glowbar " + what);
+		const std::string path = c.artefact != NULL
+		                             ? std::string(GLOWBAR_ARTEFACT_DIR) + "/" + c.artefact
+		                             : folder.Path() + "/module.png";
+		ASSERT_EQ(write_png(screen, path.c_str(), c.width, c.height), B_OK) << what;
+		CPicture picture(path);
+		ASSERT_TRUE(picture.Valid()) << what;
+
+		const picture_rect glass = CModuleGeometry(c.columns, c.rows, c.width, c.height).Glass();
+		const module_colours colours = colours_for(screen);
+		const auto dot = [&](int32 x, int32 y) {
+			return !same_colour(picture.At(x, y), colours.glass) &&
+			       !same_colour(picture.At(x, y), colours.bezel);
+		};
+		const int32 left = int32(glass.x), top = int32(glass.y);
+		const int32 width = int32(glass.width), height = int32(glass.height);
+		const std::string across = uneven_dots(
+		    [&](int32 x) {
+			    for (int32 y = top; y < top + height; y++)
+				    if (dot(left + x, y))
+					    return true;
+			    return false;
+		    },
+		    width, c.columns, CModuleScreen::kDotColumns);
+		EXPECT_EQ(across, "") << what << ", across";
+		const std::string down = uneven_dots(
+		    [&](int32 y) {
+			    for (int32 x = left; x < left + width; x++)
+				    if (dot(x, top + y))
+					    return true;
+			    return false;
+		    },
+		    height, c.rows, CModuleScreen::kDotRows);
+		EXPECT_EQ(down, "") << what << ", down";
+	}
 }
 
 TEST(ModulePictureTest, BacklightOffDarkensTheGlass)

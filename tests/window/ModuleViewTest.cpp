@@ -157,12 +157,16 @@ TEST_F(ModuleViewTest, PictureFollowsTheViewsSize)
 	EXPECT_GT(geometry.Pitch(), 2.5 * CModuleGeometry(20, 2, 200, 60).Pitch());
 	ExpectCell(image, geometry, 0, kLetterA, colours_for(screen));
 	ExpectCell(image, geometry, 1, kChecker, colours_for(screen));
-	// The module keeps its shape: a wider view than the module leaves panel above and below.
+	// The module keeps its shape at the largest whole-pixel pitch that fits (129 pitches
+	// across, 28 down), centred: panel on every side of the picture.
 	const BRect picture = PictureFrame();
-	EXPECT_EQ(picture.IntegerWidth(), 599);
-	EXPECT_NEAR((picture.Width() + 1) / (picture.Height() + 1), 129.0 / 28.0, 0.05);
+	EXPECT_EQ(geometry.Pitch(), 4);
+	EXPECT_EQ(picture.IntegerWidth() + 1, 129 * 4);
+	EXPECT_EQ(picture.IntegerHeight() + 1, 28 * 4);
+	EXPECT_NEAR(picture.left, 599 - picture.right, 1);
 	EXPECT_NEAR(picture.top, 179 - picture.bottom, 1);
 	EXPECT_TRUE(pixel_is(image, 300, int32(picture.top) - 1, ui_color(B_PANEL_BACKGROUND_COLOR)));
+	EXPECT_TRUE(pixel_is(image, int32(picture.left) - 1, 90, ui_color(B_PANEL_BACKGROUND_COLOR)));
 }
 
 TEST(ModuleViewChanges, RedrawsOnlyWhenWhatThePictureShowsChanges)
