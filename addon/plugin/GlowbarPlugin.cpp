@@ -2,6 +2,7 @@
 
 #include "BandReduction.h"
 #include "MatrixOrbitalSerialDisplay.h"
+#include "StartUpSequence.h"
 
 #include <Alert.h>
 #include <Autolock.h>
@@ -133,22 +134,11 @@ status_t CGlowbar_Plugin::SetSerialDevice(const char* deviceName)
 	fDisplay = new CMatrixOrbitalSerialDisplay;
 	const status_t status = fDisplay->Init(deviceName);
 	if (status == B_OK) {
-		SendStartUpSequence();
+		send_start_up_sequence(*fDisplay);
 		fSerialDevice = deviceName;
 		return B_OK;
 	}
 	return status;
-}
-
-void CGlowbar_Plugin::SendStartUpSequence()
-{
-	fDisplay->AutoWrap(false);
-	fDisplay->AutoScroll(false);
-	fDisplay->Cursor(false, false);
-	fDisplay->Backlight(true);
-	fDisplay->Clear();
-	fDisplay->Home();
-	fDisplay->InitVerticalBarGraph();
 }
 
 void CGlowbar_Plugin::ReportSerialError(const char* deviceName, status_t status)

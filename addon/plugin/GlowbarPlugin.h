@@ -48,7 +48,6 @@ private:
 	void ReadSettings();
 	void WriteSettings();
 
-	void SendStartUpSequence();
 	void StartFrontEnd();
 	void StopFrontEnd();
 

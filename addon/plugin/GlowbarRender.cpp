@@ -5,6 +5,7 @@
 #include "BarCells.h"
 #include "LineTiming.h"
 #include "MatrixOrbitalSerialDisplay.h"
+#include "StartUpSequence.h"
 #include "TitleScroll.h"
 
 #include <Autolock.h>
@@ -94,7 +95,7 @@ void CGlowbar_Plugin::ReopenModule()
 		return;
 	auto* module = static_cast<CMatrixOrbitalSerialDisplay*>(fDisplay);
 	if (module->Reopen() == B_OK)
-		SendStartUpSequence();
+		send_start_up_sequence(*fDisplay);
 }
 
 bigtime_t CGlowbar_Plugin::DrawFrame(CTitleScroll& scroll)

@@ -1,6 +1,8 @@
 // glowbar-settings: prints the add-on's settings, changes them, lists the serial ports.
 
 #include "GlowbarSettings.h"
+#include "PortProbe.h"
+#include "TestScreen.h"
 
 #include <SerialPort.h>
 
@@ -18,7 +20,7 @@ enum
 
 const char* const kUsage =
     "usage: glowbar-settings [--size COLSxROWS] [--port NAME] [--title on|off]\n"
-    "       glowbar-settings --list-ports | --help\n"
+    "       glowbar-settings --list-ports | --probe [PORT] | --test [PORT] | --help\n"
     "\n"
     "Without options, prints the Glowbar LCD settings. With options, changes them and writes\n"
     "the settings file; the add-on reads it when the player loads it.\n"
@@ -28,6 +30,10 @@ const char* const kUsage =
     "  --port NAME       serial device: a name from --list-ports, or a path\n"
     "  --title on|off    show the song title on the top row\n"
     "  --list-ports      print the serial devices found\n"
+    "  --probe [PORT]    ask each port (or PORT) whether a Matrix Orbital module answers;\n"
+    "                    exit status 0 when one did\n"
+    "  --test [PORT]     show a test screen on the configured port (or PORT) for a few\n"
+    "                    seconds, then clear it\n"
     "  --help            this text\n";
 
 struct Changes
@@ -102,6 +108,18 @@ int main(int argc, char** argv)
 		}
 		if (strcmp(option, "--list-ports") == 0)
 			return list_ports();
+		if (strcmp(option, "--probe") == 0 || strcmp(option, "--test") == 0) {
+			const char* port =
+			    i + 1 < argc && strncmp(argv[i + 1], "--", 2) != 0 ? argv[++i] : NULL;
+			if (i + 1 < argc)
+				return usage_error("unexpected '%s'", argv[i + 1]);
+			if (strcmp(option, "--probe") == 0)
+				return probe_ports(port);
+			CGlowbarSettings settings;
+			settings.Read();
+			return show_test_screen(port != NULL ? port : settings.fSerialDevice.String(),
+			                        settings.fDisplayWidth, settings.fDisplayHeight);
+		}
 		const bool takesValue = strcmp(option, "--size") == 0 || strcmp(option, "--port") == 0 ||
 		                        strcmp(option, "--title") == 0;
 		if (!takesValue)

@@ -2,16 +2,25 @@
 
 #include "AddOnFixture.h"
 #include "GlowbarSettings.h"
+#include "ModuleEmulator.h"
+#include "ScreenText.h"
+#include "WaitFor.h"
+
+#include <SerialPort.h>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <thread>
 
 extern char** environ;
 
@@ -29,27 +38,34 @@ std::string slurp(const std::string& path)
 	return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-tool_run run_tool(const std::vector<std::string>& arguments)
+// Runs the tool to its end; with a user id, as that user (the test runs as root).
+tool_run run_tool(const std::vector<std::string>& arguments, std::optional<uid_t> user = {})
 {
 	CTempFolder folder;
 	const std::string outPath = folder.Path() + "/out", errPath = folder.Path() + "/err";
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
-	posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
 	std::vector<char*> argv = {const_cast<char*>(GLOWBAR_SETTINGS_TOOL)};
 	for (const std::string& argument : arguments)
 		argv.push_back(const_cast<char*>(argument.c_str()));
 	argv.push_back(nullptr);
 
 	tool_run run;
-	pid_t child;
-	if (posix_spawn(&child, GLOWBAR_SETTINGS_TOOL, &actions, nullptr, argv.data(), environ) == 0) {
+	// Only async-signal-safe calls between fork and exec: the test has threads running.
+	const pid_t child = fork();
+	if (child == 0) {
+		const int out = open(outPath.c_str(), O_WRONLY | O_CREAT, 0600);
+		const int err = open(errPath.c_str(), O_WRONLY | O_CREAT, 0600);
+		if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+			_exit(126);
+		if (user && (setgroups(0, nullptr) != 0 || setgid(*user) != 0 || setuid(*user) != 0))
+			_exit(126);
+		execve(GLOWBAR_SETTINGS_TOOL, argv.data(), environ);
+		_exit(127);
+	}
+	if (child > 0) {
 		int status = 0;
 		waitpid(child, &status, 0);
 		run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	}
-	posix_spawn_file_actions_destroy(&actions);
 	run.out = slurp(outPath);
 	run.err = slurp(errPath);
 	return run;
@@ -135,8 +151,108 @@ TEST_F(SettingsToolTest, HelpNamesEveryOption)
 {
 	const tool_run run = run_tool({"--help"});
 	EXPECT_EQ(run.exitCode, 0);
-	for (const char* option : {"--size", "--port", "--title", "--list-ports", "--help"})
+	for (const char* option :
+	     {"--size", "--port", "--title", "--list-ports", "--probe", "--test", "--help"})
 		EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+TEST_F(SettingsToolTest, ProbeNamesTheModuleThatAnswersAndTheOneThatDoesNot)
+{
+	CModuleEmulator module(20, 2);
+	ASSERT_EQ(module.Publish("lcd"), B_OK);
+	CTestPort silent("silent");
+
+	const tool_run both = run_tool({"--probe"});
+	EXPECT_EQ(both.exitCode, 0) << both.err;
+	EXPECT_NE(both.out.find("lcd: LK204-25 (module type 0x09), firmware 1.9\n"), std::string::npos)
+	    << both.out;
+	EXPECT_NE(both.out.find("silent: no answer\n"), std::string::npos) << both.out;
+	// The two questions and nothing else: no byte that could change what a module shows.
+	EXPECT_EQ(silent.Bytes(), (std::vector<uint8_t>{0xFE, 0x37, 0xFE, 0x36}));
+	EXPECT_EQ(module.Screen().LoadedSet(), CModuleScreen::GlyphSet::Custom);
+
+	const tool_run none = run_tool({"--probe", "silent"});
+	EXPECT_EQ(none.exitCode, 1);
+	EXPECT_EQ(none.out, "silent: no answer\n");
+}
+
+TEST_F(SettingsToolTest, ProbeAndTestSayWhyAPortCannotBeUsed)
+{
+	CTestPort port("serial1");
+	{
+		BSerialPort holder;
+		ASSERT_GT(holder.Open("serial1"), 0);
+		const tool_run probe = run_tool({"--probe", "serial1"});
+		EXPECT_EQ(probe.exitCode, 1);
+		EXPECT_EQ(probe.out, "serial1: busy\n");
+		const tool_run test = run_tool({"--test"});
+		EXPECT_EQ(test.exitCode, 1);
+		EXPECT_EQ(test.err, "glowbar-settings: can't open serial device 'serial1': busy\n");
+	}
+	EXPECT_EQ(run_tool({"--probe", "/nonexistent/tty"}).out,
+	          "/nonexistent/tty: No such file or directory\n");
+
+	// A device of the serial group that this user is not in. Root may open anything, so the
+	// tool then runs as nobody.
+	const bool root = geteuid() == 0;
+	const struct group* dialout = getgrnam("dialout");
+	ASSERT_EQ(chmod(port.SlavePath().c_str(), root ? 0660 : 0), 0);
+	if (root && dialout != nullptr)
+		ASSERT_EQ(chown(port.SlavePath().c_str(), 0, dialout->gr_gid), 0);
+	struct stat device;
+	ASSERT_EQ(stat(port.SlavePath().c_str(), &device), 0);
+	const struct group* group = getgrgid(device.st_gid);
+	const std::string hint =
+	    "permission denied (add yourself to the group " +
+	    std::string(group != nullptr && device.st_gid != 0 ? group->gr_name : "dialout") + ")";
+	std::optional<uid_t> nobody;
+	if (root)
+		nobody = 65534;
+	const tool_run denied = run_tool({"--probe", port.SlavePath()}, nobody);
+	EXPECT_EQ(denied.exitCode, 1) << denied.err;
+	EXPECT_EQ(denied.out, port.SlavePath() + ": " + hint + "\n");
+	const tool_run test = run_tool({"--test", port.SlavePath()}, nobody);
+	EXPECT_EQ(test.exitCode, 1);
+	EXPECT_EQ(test.err, "glowbar-settings: can't open serial device '" + port.SlavePath() +
+	                        "': " + hint + "\n");
+}
+
+TEST_F(SettingsToolTest, TestScreenShowsSizePortAndARampThenClears)
+{
+	CModuleEmulator module(40, 4);
+	ASSERT_EQ(module.Publish("serial1"), B_OK);
+	write_settings(40, 4, "serial1", false);
+	tool_run run;
+	std::thread tool([&] { run = run_tool({"--test"}); });
+	const auto shows_the_test = [&] {
+		const CModuleScreen screen = module.Screen();
+		const std::string text = "40x4 serial1";
+		for (size_t i = 0; i < text.size(); i++) {
+			if (screen.CodeAt(int(i), 0) != uint8(text[i]))
+				return false;
+		}
+		// The ramp: empty-looking at the left, full at the right, rising in between.
+		int previous = -1;
+		for (int column = 0; column < 40; column++) {
+			int lit = 0;
+			for (int row = 1; row < 4; row++)
+				for (uint8 dots : screen.DotsAt(column, row))
+					lit += __builtin_popcount(dots);
+			if (lit < previous)
+				return false;
+			previous = lit;
+		}
+		return previous == 3 * 8 * 5;
+	};
+	const bool shown = wait_for(shows_the_test);
+	tool.join();
+	EXPECT_TRUE(shown) << render_text(module.Screen());
+	EXPECT_EQ(run.exitCode, 0) << run.err;
+	const CModuleScreen after = module.Screen();
+	for (int row = 0; row < 4; row++)
+		for (int column = 0; column < 40; column++)
+			EXPECT_EQ(after.CodeAt(column, row), CModuleScreen::kBlank) << render_text(after);
+	EXPECT_EQ(module.Stats().unknown, 0u);
 }
 
 } // namespace

@@ -1,0 +1,80 @@
+#include "TestScreen.h"
+
+#include "LineTiming.h"
+#include "MatrixOrbitalSerialDisplay.h"
+#include "PortProblem.h"
+#include "StartUpSequence.h"
+
+#include <OS.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr bigtime_t kShowTime = 3000000;
+constexpr int32 kPixelRowsPerRow = 8;
+
+// Waits until what the port took has left the line, so that closing the port cuts nothing.
+void wait_for_the_line(CMatrixOrbitalSerialDisplay& display)
+{
+	BSerialPort& port = *display.Port();
+	snooze(line_time_us(display.TakeBytesSent(), data_rate_in_bps(port.DataRate()),
+	                    bits_per_character(port)));
+}
+
+// The text as the module can show it: a byte outside plain ASCII could start a command.
+std::string printable(std::string text, int32 columns)
+{
+	for (char& c : text) {
+		if (c < 0x20 || c > 0x7D)
+			c = '?';
+	}
+	return text.substr(0, static_cast<size_t>(columns));
+}
+
+// Rising from the left to full height at the right, in the pixel rows the bars have.
+void draw_ramp(ISerialDisplay& display, int32 columns, int32 barRows)
+{
+	const int32 pixels = barRows * kPixelRowsPerRow;
+	for (int32 column = 0; column < columns; column++)
+		display.DrawVerticalBar(column, ((column + 1) * pixels + columns - 1) / columns);
+}
+
+} // namespace
+
+int show_test_screen(const char* portName, int32 columns, int32 rows)
+{
+	CMatrixOrbitalSerialDisplay display;
+	const status_t status = display.Init(portName);
+	if (status != B_OK) {
+		fprintf(stderr, "glowbar-settings: can't open serial device '%s': %s\n", portName,
+		        port_problem(portName, status).c_str());
+		return EXIT_FAILURE;
+	}
+	send_start_up_sequence(display);
+	const std::string text =
+	    printable(std::to_string(columns) + "x" + std::to_string(rows) + " " + portName, columns);
+	const bigtime_t end = system_time() + kShowTime;
+	// The bars rewrite their whole columns, so the text goes on top of them. A single row shows
+	// the text first and the bars after.
+	if (rows > 1)
+		draw_ramp(display, columns, rows - 1);
+	display.DisplayString(text.c_str(), 0, 0);
+	if (rows == 1) {
+		snooze_until(end - kShowTime / 2, B_SYSTEM_TIMEBASE);
+		draw_ramp(display, columns, 1);
+	}
+	printf("showing the test screen on %s for %d seconds\n", portName,
+	       static_cast<int>(kShowTime / 1000000));
+	fflush(stdout);
+	snooze_until(end, B_SYSTEM_TIMEBASE);
+	display.Clear();
+	wait_for_the_line(display);
+	if (display.ModuleGone()) {
+		fprintf(stderr, "glowbar-settings: the module on '%s' went away\n", portName);
+		return EXIT_FAILURE;
+	}
+	return EXIT_SUCCESS;
+}
