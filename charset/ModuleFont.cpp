@@ -287,7 +287,8 @@ int32 CModuleFont::CodeFor(char32_t character)
 	// Sorted by character once, on first use.
 	static const std::vector<std::pair<char32_t, uint8>> codes = [] {
 		std::vector<std::pair<char32_t, uint8>> sorted;
-		for (int32 code = 0x7F; code <= 0xFF; code++) {
+		// 0x7E is the arrow the font shows there, as well as the code of '~'.
+		for (int32 code = 0x7E; code <= 0xFF; code++) {
 			char32_t shown = single_character(kFont[code - kFirstCode].character);
 			if (shown != 0)
 				sorted.emplace_back(shown, uint8(code));

@@ -8,23 +8,16 @@
 #include "TitleScroll.h"
 
 #include <KvAmp_FrontEnd.h>
+#include <ModuleText.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
-// The longest title a record holds.
+// The longest title a record holds, and the most cells it is shown in: a character the font
+// lacks may take more than one cell ("ss" for ß), and the display call counts in int8.
 constexpr size_t kTitleBytes = sizeof(FrontEndInfo::fTitle);
-
-// Copies the title out of the record, NUL-terminated; a record without a NUL gives all its
-// title bytes.
-int32 copy_title(const FrontEndInfo& info, char (&title)[kTitleBytes + 1])
-{
-	const std::string_view text = info.Title();
-	memcpy(title, text.data(), text.size());
-	title[text.size()] = '\0';
-	return static_cast<int32>(text.size());
-}
 
 } // namespace
 
@@ -56,14 +49,16 @@ void CGlowbar_Plugin::DrawTitleAndBarRows(CTitleScroll& scroll, int32 rows)
 
 void CGlowbar_Plugin::DrawTitle(CTitleScroll& scroll)
 {
-	char title[kTitleBytes + 1];
-	const int32 length = copy_title(fFrontEnd->fInfo, title);
+	// The record's bytes are text from the player, never commands: each character becomes one
+	// of the module's cells, and the scroll counts cells.
+	const std::string title = module_text(fFrontEnd->fInfo.Title(), kTitleBytes);
+	const int32 length = static_cast<int32>(title.size());
 	const int32 offset = scroll.Begin(length, system_time(), fScrollInterval);
 	if (offset < 0)
 		return;
 
 	const int32 width = fDisplayWidth;
-	fDisplay->DisplayString(title + offset, 0, 0, width);
+	fDisplay->DisplayString(title.c_str() + offset, 0, 0, width);
 	for (int32 blank = length; blank < width; blank++)
 		fDisplay->DisplayString(" ");
 	scroll.End(length, width, system_time());

@@ -152,6 +152,20 @@ TEST_F(PlayerEndToEndTest, AToneLightsItsColumnAndTheTitleShowsOnTheTopRow)
 	}
 }
 
+TEST_F(PlayerEndToEndTest, TheTitleShowsOnTheEmulatedScreenAsTheModuleWouldShowIt)
+{
+	// UTF-8 with a letter the font has (ü) and one it lacks (é), then bytes that are no UTF-8:
+	// 0xFE, the command byte, is the Latin-1 letter thorn.
+	WriteSettings(20, 2, true);
+	CPlayerProcess player(
+	    PlayerRun({"--mute", "--emulate-lcd", "--duration", "2", "--title",
+	               "Caf\xC3\xA9 M\xC3\xBCller\xFEX", "--screen-out", fRoot / "screen.txt"}));
+	ASSERT_EQ(player.Wait(60 * kSecond), 0) << player.Errors();
+	const auto rows = lines_of(read_file(fRoot / "screen.txt"));
+	ASSERT_EQ(rows.size(), 2u);
+	EXPECT_EQ(rows[0], "Cafe M\xC3\xBCllerthX      ");
+}
+
 TEST_F(PlayerEndToEndTest, TheDemoTrackMovesEveryColumn)
 {
 	// The module is this test's own, published where the add-on looks for "serial1".

@@ -243,6 +243,54 @@ TEST_F(GlowbarTitleTest, SecondInitStartsNoSecondFrontEndThread)
 	EXPECT_GE(system_time() - start, 2400000);
 }
 
+TEST_F(GlowbarTitleTest, TitleBytesNeverBecomeCommandsOrControlCodes)
+{
+	// 0xFE would start a command ('X' is Clear), 0x0C and 0x08 are control bytes to a module.
+	StartPlugin(20, 2,
+	            "Ab\xFEXcd\x0C\x08"
+	            "efgh");
+	const auto draws = WaitForTitleDraws(2);
+	ASSERT_GE(draws.size(), 2u);
+	EXPECT_EQ(draws[0].text, "AbthXcd??efgh" + std::string(7, ' '));
+	const Bytes received = fPort.Received().bytes;
+	const Bytes clear = {0xFE, 0x58};
+	EXPECT_EQ(find_bytes(received, clear, find_bytes(received, clear) + 1), -1)
+	    << "the screen is cleared once, at start-up";
+}
+
+TEST_F(GlowbarTitleTest, Utf8AndLatin1TitlesShowAsTheModulesCells)
+{
+	// ü is in the module's font, é is not.
+	StartPlugin(20, 2, "Caf\xC3\xA9 M\xC3\xBCller");
+	auto draws = WaitForTitleDraws(1);
+	ASSERT_FALSE(draws.empty());
+	EXPECT_EQ(draws[0].text, "Cafe M\xF5ller" + std::string(9, ' '));
+
+	fPlayer.Service().SetTitle("Caf\xE9 M\xFCller!");
+	fPort.WaitFor([&](const Bytes& bytes) {
+		const auto all = title_draws(bytes);
+		return !all.empty() && all.back().text.substr(0, 12) == "Cafe M\xF5ller!";
+	});
+	draws = title_draws(fPort.Received());
+	ASSERT_FALSE(draws.empty());
+	EXPECT_EQ(draws.back().text, "Cafe M\xF5ller!" + std::string(8, ' ')) << "Latin-1";
+}
+
+TEST_F(GlowbarTitleTest, ScrollCountsCellsNotBytes)
+{
+	// 23 cells from 27 bytes: three steps to the end on 20 columns, not seven.
+	const std::string title = "Gr\xC3\xBC\xC3\x9F"
+	                          "e aus K\xC3\xB6ln, M\xC3\xBCller";
+	const std::string cells = "Gr\xF5sse aus K\xEFln, M\xF5ller";
+	ASSERT_EQ(cells.size(), 23u);
+	StartPlugin(20, 2, title.c_str());
+	const auto draws = WaitForTitleDraws(8, seconds(30));
+	ASSERT_GE(draws.size(), 8u);
+	const size_t offsets[] = {0, 1, 2, 3, 2, 1, 0, 1};
+	for (size_t i = 0; i < 8; i++)
+		EXPECT_EQ(draws[i].text, cells.substr(offsets[i], 20)) << "step " << i;
+}
+
 TEST_F(GlowbarTitleTest, RecordWithoutNulShowsAllHundredAndFourTitleBytes)
 {
 	uint8 record[116] = {};
