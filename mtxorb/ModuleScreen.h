@@ -1,5 +1,6 @@
 #pragma once
 
+#include <DisplaySize.h>
 #include <SupportDefs.h>
 
 #include <array>
@@ -10,8 +11,8 @@
 class CModuleScreen
 {
 public:
-	static constexpr int32 kMaxColumns = 40;
-	static constexpr int32 kMaxRows = 4;
+	static constexpr int32 kMaxColumns = kMaxDisplayColumns;
+	static constexpr int32 kMaxRows = kMaxDisplayRows;
 	static constexpr int32 kGlyphCount = 8;
 	static constexpr int32 kDotColumns = 5;
 	static constexpr int32 kDotRows = 8;

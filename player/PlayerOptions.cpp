@@ -1,8 +1,9 @@
 #include "PlayerOptions.h"
 
+#include <DisplaySize.h>
+
 #include <getopt.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
@@ -59,25 +60,6 @@ enum
 	kVersion,
 };
 
-bool parse_size(const char* text, int32& columns, int32& rows)
-{
-	char* end;
-	errno = 0;
-	const long cols = strtol(text, &end, 10);
-	if (end == text || *end != 'x' || errno != 0)
-		return false;
-	const char* rowText = end + 1;
-	const long rowCount = strtol(rowText, &end, 10);
-	if (end == rowText || *end != '\0' || errno != 0)
-		return false;
-	// The sizes a module can have.
-	if (cols < 1 || cols > 40 || rowCount < 1 || rowCount > 4)
-		return false;
-	columns = int32(cols);
-	rows = int32(rowCount);
-	return true;
-}
-
 } // namespace
 
 bool parse_player_options(int argc, char** argv, player_options& options, std::string& error)
@@ -110,8 +92,9 @@ bool parse_player_options(int argc, char** argv, player_options& options, std::s
 			break;
 		case kEmulateLcd:
 			options.emulateLcd = true;
-			if (optarg != nullptr && !parse_size(optarg, options.lcdColumns, options.lcdRows)) {
-				error = "--emulate-lcd takes a size of 1-40 columns by 1-4 rows, like 20x2";
+			if (optarg != nullptr &&
+			    !parse_display_size(optarg, options.lcdColumns, options.lcdRows)) {
+				error = "--emulate-lcd takes a size of " kDisplaySizeRule ", like 20x2";
 				return false;
 			}
 			break;

@@ -14,6 +14,7 @@
 
 #include <DesktopFollower.h>
 
+#include <DisplaySize.h>
 #include <FrontEndProtocol.h>
 #include <FrontEndService.h>
 #include <GlowbarSettings.h>
@@ -93,6 +94,14 @@ std::unique_ptr<CModuleEmulator> start_emulator(const player_options& options)
 		settings.Read();
 		columns = settings.fDisplayWidth;
 		rows = settings.fDisplayHeight;
+		// The add-on draws up to 76 columns; a module that wide does not exist.
+		if (columns > kMaxDisplayColumns || rows > kMaxDisplayRows) {
+			fprintf(stderr,
+			        "glowbar-player: the add-on's settings give a %dx%d LCD, but an emulated "
+			        "one has " kDisplaySizeRule "; give --emulate-lcd=COLSxROWS\n",
+			        columns, rows);
+			return nullptr;
+		}
 	}
 	auto emulator = std::make_unique<CModuleEmulator>(columns, rows);
 	status_t status = emulator->InitCheck();

@@ -3,7 +3,7 @@
 
 #include "GlowbarPlugin.h"
 
-#include "GlowbarSettings.h"
+#include <GlowbarSettings.h>
 
 void CGlowbar_Plugin::ReadSettings()
 {

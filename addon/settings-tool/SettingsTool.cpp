@@ -1,8 +1,10 @@
 // glowbar-settings: prints the add-on's settings, changes them, lists the serial ports.
 
-#include "GlowbarSettings.h"
 #include "PortProbe.h"
 #include "TestScreen.h"
+
+#include <DisplaySize.h>
+#include <GlowbarSettings.h>
 
 #include <SerialPort.h>
 
@@ -25,7 +27,7 @@ const char* const kUsage =
     "Without options, prints the Glowbar LCD settings. With options, changes them and writes\n"
     "the settings file; the add-on reads it when the player loads it.\n"
     "\n"
-    "  --size COLSxROWS  display size, 1-76 columns by 1-4 rows (the modules: 20x2, 40x2,\n"
+    "  --size COLSxROWS  display size, " kDisplaySizeRule " (the modules: 20x2, 40x2,\n"
     "                    20x4, 40x4)\n"
     "  --port NAME       serial device: a name from --list-ports, or a path\n"
     "  --title on|off    show the song title on the top row\n"
@@ -50,30 +52,6 @@ int usage_error(const char* format, const char* value)
 	fprintf(stderr, format, value);
 	fprintf(stderr, "\nTry 'glowbar-settings --help'.\n");
 	return kExitUsage;
-}
-
-// A decimal number within [low, high] that fills the whole text.
-bool parse_count(const char* text, size_t length, int low, int high, int* value)
-{
-	if (length == 0 || length > 3)
-		return false;
-	int result = 0;
-	for (size_t i = 0; i < length; i++) {
-		if (text[i] < '0' || text[i] > '9')
-			return false;
-		result = result * 10 + (text[i] - '0');
-	}
-	if (result < low || result > high)
-		return false;
-	*value = result;
-	return true;
-}
-
-bool parse_size(const char* text, int* columns, int* rows)
-{
-	const char* separator = strchr(text, 'x');
-	return separator != NULL && parse_count(text, separator - text, 1, kMaxDisplayWidth, columns) &&
-	       parse_count(separator + 1, strlen(separator + 1), 1, 4, rows);
 }
 
 void print_settings(const CGlowbarSettings& settings)
@@ -128,10 +106,9 @@ int main(int argc, char** argv)
 			return usage_error("%s needs a value", option);
 		const char* value = argv[++i];
 		if (strcmp(option, "--size") == 0) {
-			int columns, rows;
-			if (!parse_size(value, &columns, &rows))
-				return usage_error("bad size '%s': give COLSxROWS, 1-76 columns by 1-4 rows",
-				                   value);
+			int32 columns, rows;
+			if (!parse_display_size(value, columns, rows))
+				return usage_error("bad size '%s': give COLSxROWS, " kDisplaySizeRule, value);
 			changes.columns = columns;
 			changes.rows = rows;
 		} else if (strcmp(option, "--port") == 0) {

@@ -1,6 +1,6 @@
 #include "EmulatorOptions.h"
 
-#include <ModuleScreen.h>
+#include <DisplaySize.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -11,7 +11,7 @@ const char* const kUsage =
     "A software Matrix Orbital character LCD on a pseudo-terminal.\n"
     "\n"
     "  --name NAME        publish the port as NAME in the ports folder\n"
-    "  --size COLSxROWS   module size, 1..40 x 1..4 (default 20x2)\n"
+    "  --size COLSxROWS   module size, " kDisplaySizeRule " (default 20x2)\n"
     "  --baud N           the port's initial speed (default 19200)\n"
     "  --show             draw the module live in this terminal\n"
     "  --capture FILE     write every byte that leaves the line to FILE\n"
@@ -89,14 +89,10 @@ bool parse_options(int argc, char** argv, emulator_options& options, std::string
 			options.name = value;
 			break;
 		case kSize:
-			if (!parse_pair(optarg, first, second) || first < 1 ||
-			    first > CModuleScreen::kMaxColumns || second < 1 ||
-			    second > CModuleScreen::kMaxRows) {
-				error = "--size takes COLSxROWS from 1x1 to 40x4, not '" + value + "'";
+			if (!parse_display_size(optarg, options.columns, options.rows)) {
+				error = "--size takes COLSxROWS, " kDisplaySizeRule ", not '" + value + "'";
 				return false;
 			}
-			options.columns = int32(first);
-			options.rows = int32(second);
 			break;
 		case kBaud:
 			if (!parse_int(optarg, &end, first) || *end != '\0' || first < 50 ||

@@ -309,6 +309,9 @@ TEST_F(PlayerEndToEndTest, BadFilesAndOptionsGiveTheirMessagesAndExitCodes)
 	    {{"--bogus"}, 2, "glowbar-player: unknown option '--bogus'\nusage: glowbar-player"},
 	    {{"--duration", "soon"}, 2, "glowbar-player: --duration takes"},
 	    {{"--emulate-lcd=99x9"}, 2, "glowbar-player: --emulate-lcd takes"},
+	    {{"--emulate-lcd=41x2"},
+	     2,
+	     "glowbar-player: --emulate-lcd takes a size of 1-40 columns by 1-4 rows"},
 	};
 	for (const Case& test : cases) {
 		std::vector<std::string> arguments = test.arguments;
@@ -322,6 +325,16 @@ TEST_F(PlayerEndToEndTest, BadFilesAndOptionsGiveTheirMessagesAndExitCodes)
 		const std::string errors = "\n" + player.Errors();
 		EXPECT_NE(errors.find("\n" + test.message), std::string::npos) << errors;
 	}
+
+	// A module as wide as the add-on's widest bars does not exist: no emulated one is cut down.
+	WriteSettings(76, 2, false);
+	CPlayerProcess wide(PlayerRun({"--emulate-lcd", "--addon", kRecorder, "--mute"}));
+	EXPECT_EQ(wide.Wait(30 * kSecond), 1);
+	EXPECT_NE(wide.Errors().find("glowbar-player: the add-on's settings give a 76x2 LCD, but an "
+	                             "emulated one has 1-40 columns by 1-4 rows"),
+	          std::string::npos)
+	    << wide.Errors();
+	EXPECT_FALSE(std::filesystem::is_symlink(PortLink()));
 }
 
 TEST_F(PlayerEndToEndTest, HelpAndVersionGoToStandardOutput)

@@ -148,6 +148,11 @@ TEST_F(MtxorbEmuTest, RefusesBadCommandLinesWithUsage)
 		ASSERT_TRUE(program.Started());
 		EXPECT_EQ(program.Wait(), 2) << arguments[0];
 		EXPECT_NE(program.Errors().find("usage: mtxorb-emu"), std::string::npos) << arguments[0];
+		if (arguments[0] == "--size") {
+			EXPECT_NE(program.Errors().find("--size takes COLSxROWS, 1-40 columns by 1-4 rows"),
+			          std::string::npos)
+			    << program.Errors();
+		}
 	}
 	CProgram help(fRuntime.Path(), {"--help"});
 	EXPECT_EQ(help.Wait(), 0);

@@ -1,7 +1,7 @@
 // The add-on as the player sees it: loaded with dlopen, talking to a pseudo-terminal LCD.
 
 #include "AddOnFixture.h"
-#include "GlowbarSettings.h"
+#include <GlowbarSettings.h>
 
 #include <Errors.h>
 #include <OS.h>
@@ -260,15 +260,21 @@ TEST_F(GlowbarPluginTest, DeviceThatCannotBeOpenedIsReportedAndTheRenderThreadSt
 
 TEST_F(GlowbarPluginTest, DamagedSizesInTheSettingsFileFallBackToTwentyByTwo)
 {
-	for (int width : {0, -3, 77}) {
-		SCOPED_TRACE(width);
-		write_settings(width, 0, "serial1", false);
+	// From 32 rows on, a full bar would be 254 dots long: 0xFE, the byte that starts a command.
+	const std::pair<int, int> sizes[] = {{0, 0}, {-3, 0}, {77, 0}, {20, 5}, {20, 32}, {20, 127}};
+	for (const auto& [width, height] : sizes) {
+		SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+		write_settings(width, height, "serial1", false);
 		auto plugin = fAddOn.NewPlugin();
 		ASSERT_TRUE(plugin->Init());
 		CTestFrame frame(1, 255);
 		ASSERT_TRUE(plugin->Render(&frame.info));
 		EXPECT_TRUE(WaitForBars(20, Bytes(20, 16)));
 		plugin->Cleanup();
+		const Bytes sent = fPort.Bytes();
+		for (long at = find_bytes(sent, {0xFE, 0x3D}); at >= 0 && at + 3 < long(sent.size());
+		     at = find_bytes(sent, {0xFE, 0x3D}, at + 1))
+			EXPECT_LT(sent[at + 3], 0xFE) << "bar of column " << int(sent[at + 2]);
 		fPort.Forget();
 	}
 }

@@ -128,8 +128,8 @@ TEST_F(GlowbarSettingsTest, SizesTheAddOnCannotDrawAreReplacedOnReading)
 		int readWidth, readHeight;
 	};
 	const std::vector<Case> cases = {
-	    {0, 0, 20, 2},       {-5, -1, 20, 2}, {77, 2, 20, 2}, {127, 4, 20, 4},
-	    {-128, -128, 20, 2}, {76, 1, 76, 1},  {1, 7, 1, 7},   {16, 127, 16, 127},
+	    {0, 0, 20, 2},  {-5, -1, 20, 2}, {77, 2, 20, 2}, {127, 4, 20, 4}, {-128, -128, 20, 2},
+	    {76, 1, 76, 1}, {40, 4, 40, 4},  {1, 5, 1, 2},   {20, 32, 20, 2}, {16, 127, 16, 2},
 	};
 	for (const Case& c : cases) {
 		std::filesystem::remove(fXdg.SettingsFile());

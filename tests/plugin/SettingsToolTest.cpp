@@ -105,6 +105,7 @@ TEST_F(SettingsToolTest, BadValuesExitWithTwoAndLeaveTheFileUntouched)
 {
 	const std::vector<std::vector<std::string>> cases = {
 	    {"--size", "0x2"},
+	    {"--size", "41x2"},
 	    {"--size", "77x2"},
 	    {"--size", "40x0"},
 	    {"--size", "40x5"},
@@ -133,6 +134,11 @@ TEST_F(SettingsToolTest, BadValuesExitWithTwoAndLeaveTheFileUntouched)
 			EXPECT_EQ(run.exitCode, 2);
 			EXPECT_NE(run.err.find("glowbar-settings: "), std::string::npos) << run.err;
 			EXPECT_EQ(run.out, "");
+			if (arguments.size() == 2 && arguments[0] == "--size") {
+				EXPECT_NE(run.err.find("give COLSxROWS, 1-40 columns by 1-4 rows"),
+				          std::string::npos)
+				    << run.err;
+			}
 			EXPECT_EQ(std::filesystem::exists(fXdg.SettingsFile()), withFile);
 			EXPECT_EQ(slurp(fXdg.SettingsFile()), before);
 		}

@@ -1,8 +1,10 @@
 #pragma once
 
 // The add-on's four settings and their file, a flattened message in the player's folder of the
-// user settings directory. The add-on and the glowbar-settings tool share this one copy.
+// user settings directory. The add-on, the glowbar-settings tool and the player share this one
+// copy.
 
+#include <DisplaySize.h>
 #include <Path.h>
 #include <String.h>
 #include <SupportDefs.h>
@@ -14,7 +16,7 @@ public:
 
 	// Fills the settings from the file, field by field; a file that cannot be used gives the
 	// defaults as a whole. Sizes the add-on cannot draw are replaced: a width outside 1-76 by
-	// 20 columns, a height below 1 by 2 rows. B_OK when the file was used.
+	// 20 columns, a height outside 1-4 by 2 rows. B_OK when the file was used.
 	status_t Read();
 	// Writes the settings over the start of the file, creating the player's folder when needed.
 	status_t Write() const;
@@ -31,7 +33,7 @@ enum
 {
 	kDefaultDisplayWidth = 20,
 	kDefaultDisplayHeight = 2,
-	kMaxDisplayWidth = 76, // one band per column at most
+	kMaxDisplayWidth = 76, // one band per column at most; wider than any module
 };
 
 #define kDefaultSerialDevice "serial1"

@@ -53,10 +53,11 @@ status_t CGlowbarSettings::Read()
 	} else
 		*this = CGlowbarSettings();
 
-	// A hand-made or damaged file must not leave a size that divides by zero or shows nothing.
+	// A hand-made or damaged file must not leave a size that divides by zero or shows nothing,
+	// nor a height whose bar lengths reach the command byte 0xFE (8 dots a row: from 32 rows).
 	if (fDisplayWidth < 1 || fDisplayWidth > kMaxDisplayWidth)
 		fDisplayWidth = kDefaultDisplayWidth;
-	if (fDisplayHeight < 1)
+	if (fDisplayHeight < kMinDisplayRows || fDisplayHeight > kMaxDisplayRows)
 		fDisplayHeight = kDefaultDisplayHeight;
 	return status;
 }

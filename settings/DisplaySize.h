@@ -1,0 +1,22 @@
+#pragma once
+
+// The sizes a character LCD module comes in: no module has more than 40 columns or 4 rows.
+// Every program reads a size from its command line through parse_display_size, so that one
+// rule holds for all of them.
+
+#include <SupportDefs.h>
+
+enum
+{
+	kMinDisplayColumns = 1,
+	kMaxDisplayColumns = 40,
+	kMinDisplayRows = 1,
+	kMaxDisplayRows = 4,
+};
+
+// The rule, for the message that turns a size down.
+#define kDisplaySizeRule "1-40 columns by 1-4 rows"
+
+// "COLSxROWS" (or "COLSXROWS"), both decimal digits only, within the limits above. Anything
+// else is false and leaves both untouched: a size is never cut to fit.
+bool parse_display_size(const char* text, int32& columns, int32& rows);
