@@ -2,11 +2,15 @@
 
 #include "ModulePicture.h"
 
+#include <ModuleFont.h>
+
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr int32 kCellWidth = 3;  // braille characters per cell, across
+constexpr int32 kBorder = 1;     // a space of glass left and right of the cells, if there is room
 constexpr int32 kCellHeight = 2; // braille lines per cell
 
 // The braille dot bits of a character, by dot column (0-1) and dot row (0-3).
@@ -29,38 +33,79 @@ void append_utf8(std::string& text, int codePoint)
 
 } // namespace
 
-std::string render_terminal(const CModuleScreen& screen)
+namespace {
+
+// One character for a cell: a custom character (the add-on's bars) as a block as high as its
+// lit rows, a built-in code as its letter.
+std::string cell_character(const CModuleScreen& screen, int32 column, int32 row)
 {
+	const uint8 code = screen.CodeAt(column, row);
+	if (code >= 0x10) {
+		const char* character = CModuleFont::Glyph(code).character;
+		return character != nullptr ? character : " ";
+	}
+	const CModuleScreen::Glyph dots = screen.ShownDotsAt(column, row);
+	int32 height = 0;
+	while (height < CModuleScreen::kDotRows && dots[CModuleScreen::kDotRows - 1 - height] != 0)
+		height++;
+	if (height == 0)
+		return " ";
+	// U+2581 (lower one eighth block) to U+2588 (full block).
+	std::string block;
+	append_utf8(block, 0x2580 + height);
+	return block;
+}
+
+std::string braille_line(const CModuleScreen& screen, int32 row, int32 line, int32 columns)
+{
+	std::string text;
+	for (int32 column = 0; column < columns; column++) {
+		const CModuleScreen::Glyph dots = screen.ShownDotsAt(column, row);
+		for (int32 part = 0; part < kCellWidth; part++) {
+			int bits = 0;
+			for (int32 y = 0; y < 4; y++) {
+				const uint8 rowDots = dots[line * 4 + y];
+				for (int32 x = 0; x < 2; x++) {
+					const int32 dot = part * 2 + x;
+					if (dot < CModuleScreen::kDotColumns &&
+					    ((rowDots >> (CModuleScreen::kDotColumns - 1 - dot)) & 1) != 0)
+						bits |= kBrailleBits[y][x];
+				}
+			}
+			append_utf8(text, 0x2800 + bits);
+		}
+	}
+	return text;
+}
+
+} // namespace
+
+std::string render_terminal(const CModuleScreen& screen, int32 width)
+{
+	const bool dots = screen.Columns() * kCellWidth + 2 * kBorder <= width;
+	const int32 cellWidth = dots ? kCellWidth : 1;
+	// Too narrow even for a character a cell: the cells on the right are left out.
+	const int32 columns = std::max<int32>(0, std::min(screen.Columns(), width / cellWidth));
+	const int32 border = columns * cellWidth + 2 * kBorder <= width ? kBorder : 0;
+	const std::string side(size_t(border), ' ');
+
 	module_colours colours = colours_for(screen);
 	std::string start = ansi_colour(48, colours.glass) + ansi_colour(38, colours.lit);
-	// A space of glass on every side of the dots.
+	// A line of glass above and below the cells.
 	std::string blankLine =
-	    start + std::string(size_t(screen.Columns() * kCellWidth + 2), ' ') + "\033[0m\n";
+	    start + std::string(size_t(columns * cellWidth + 2 * border), ' ') + "\033[0m\n";
 
 	std::string picture = blankLine;
 	for (int32 row = 0; row < screen.Rows(); row++) {
-		CModuleScreen::Glyph cells[CModuleScreen::kMaxColumns];
-		for (int32 column = 0; column < screen.Columns(); column++)
-			cells[column] = screen.ShownDotsAt(column, row);
-		for (int32 line = 0; line < kCellHeight; line++) {
-			picture += start + " ";
-			for (int32 column = 0; column < screen.Columns(); column++) {
-				for (int32 part = 0; part < kCellWidth; part++) {
-					int bits = 0;
-					for (int32 y = 0; y < 4; y++) {
-						uint8 dots = cells[column][line * 4 + y];
-						for (int32 x = 0; x < 2; x++) {
-							int32 dot = part * 2 + x;
-							if (dot < CModuleScreen::kDotColumns &&
-							    ((dots >> (CModuleScreen::kDotColumns - 1 - dot)) & 1) != 0)
-								bits |= kBrailleBits[y][x];
-						}
-					}
-					append_utf8(picture, 0x2800 + bits);
-				}
-			}
-			picture += " \033[0m\n";
+		if (!dots) {
+			picture += start + side;
+			for (int32 column = 0; column < columns; column++)
+				picture += cell_character(screen, column, row);
+			picture += side + "\033[0m\n";
+			continue;
 		}
+		for (int32 line = 0; line < kCellHeight; line++)
+			picture += start + side + braille_line(screen, row, line, columns) + side + "\033[0m\n";
 	}
 	return picture + blankLine;
 }

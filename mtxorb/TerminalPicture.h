@@ -2,10 +2,14 @@
 
 #include "ModuleScreen.h"
 
+#include <limits>
 #include <string>
 
-// The module for a terminal: every cell's 5x8 dots as braille characters (three across, two
-// down, the sixth dot column being the gap between cells) in 24-bit ANSI colours, the glass in
-// the backlight's colour. The picture has a fixed number of lines, so a caller redraws in place
-// by homing the cursor before each one.
-std::string render_terminal(const CModuleScreen& screen);
+// The module for a terminal, in 24-bit ANSI colours with the glass in the backlight's colour:
+// every cell's 5x8 dots as braille characters (three across, two down, the sixth dot column
+// being the gap between cells), or, where that is wider than the terminal's width, one
+// character a cell (its letter, or a block as high as a bar). No line is ever wider than width,
+// so the terminal never wraps one; the picture has a fixed number of lines for a width, so a
+// caller redraws in place by homing the cursor before each one.
+std::string render_terminal(const CModuleScreen& screen,
+                            int32 width = std::numeric_limits<int32>::max());

@@ -125,6 +125,17 @@ private:
 	bool fPaused = false;
 };
 
+// Said once, whether or not the user asked for details: a player that makes no sound should
+// say why. The detail is SDL's reason.
+void report_silence(bool verbose)
+{
+	if (verbose)
+		fprintf(stderr, "glowbar-player: no sound device (%s), playing silently\n",
+		        SDL_GetError());
+	else
+		fprintf(stderr, "glowbar-player: no sound device, playing silently\n");
+}
+
 // Falls back to the silent clock, for good, once the device cannot play a track.
 class CDeviceOrSilentOutput : public IAudioOutput
 {
@@ -134,9 +145,7 @@ public:
 	status_t Begin(int32 sampleRate, int32 channels) override
 	{
 		if (fCurrent == &fDevice && fDevice.Begin(sampleRate, channels) != B_OK) {
-			if (fVerbose)
-				fprintf(stderr, "glowbar-player: no sound device (%s), playing silently\n",
-				        SDL_GetError());
+			report_silence(fVerbose);
 			fCurrent = &fSilent;
 		}
 		if (fCurrent == &fSilent)
@@ -166,8 +175,7 @@ std::unique_ptr<IAudioOutput> open_audio_output(bool mute, bool verbose)
 		snd_lib_error_set_handler(ignore_alsa_error);
 		if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
 			return std::make_unique<CDeviceOrSilentOutput>(verbose);
-		if (verbose)
-			fprintf(stderr, "glowbar-player: no sound (%s), playing silently\n", SDL_GetError());
+		report_silence(verbose);
 	}
 	return std::make_unique<CSilentOutput>();
 }

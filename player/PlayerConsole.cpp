@@ -10,6 +10,8 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <OS.h>
+
 #include <cerrno>
 
 namespace {
@@ -26,6 +28,18 @@ sigset_t stop_signals()
 	sigaddset(&signals, SIGTERM);
 	return signals;
 }
+
+// The stop signals, and SIGWINCH: a terminal that changes its size is drawn again at once.
+sigset_t console_signals()
+{
+	sigset_t signals = stop_signals();
+	sigaddset(&signals, SIGWINCH);
+	return signals;
+}
+
+constexpr const char* kNeedsDisplay =
+    "the preferences window needs a display (run the player under X11 or Wayland)";
+constexpr bigtime_t kNoticeTime = 4000000;
 
 int32 terminal_width(int fd)
 {
@@ -54,12 +68,12 @@ void write_all(int fd, const std::string& text)
 
 void block_stop_signals()
 {
-	const sigset_t signals = stop_signals();
+	const sigset_t signals = console_signals();
 	pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
 CPlayerConsole::CPlayerConsole(IPlayerControls& controls, const CPlayerState& state,
-                               std::function<std::string()> picture, bool interactive)
+                               std::function<std::string(int32 width)> picture, bool interactive)
     : fControls(controls), fState(state), fPicture(std::move(picture)), fInteractive(interactive)
 {
 }
@@ -71,7 +85,7 @@ CPlayerConsole::~CPlayerConsole()
 
 status_t CPlayerConsole::Start()
 {
-	const sigset_t signals = stop_signals();
+	const sigset_t signals = console_signals();
 	fSignalFd = signalfd(-1, &signals, SFD_CLOEXEC);
 	fWakeFd = eventfd(0, EFD_CLOEXEC);
 	if (fSignalFd < 0 || fWakeFd < 0)
@@ -114,7 +128,8 @@ void CPlayerConsole::Run()
 			return;
 		if (watched[1].revents & POLLIN) {
 			struct signalfd_siginfo signal;
-			if (read(fSignalFd, &signal, sizeof(signal)) == ssize_t(sizeof(signal))) {
+			if (read(fSignalFd, &signal, sizeof(signal)) == ssize_t(sizeof(signal)) &&
+			    signal.ssi_signo != SIGWINCH) {
 				fSignalled = true;
 				fControls.Quit();
 			}
@@ -122,8 +137,13 @@ void CPlayerConsole::Run()
 		if (watched[2].revents & POLLIN) {
 			char keys[16];
 			const ssize_t count = read(STDIN_FILENO, keys, sizeof(keys));
-			for (ssize_t i = 0; i < count; i++)
-				handle_player_key(fControls, keys[i]);
+			for (ssize_t i = 0; i < count; i++) {
+				if (keys[i] == 'p' && !fControls.CanShowPrefs()) {
+					fNotice = kNeedsDisplay;
+					fNoticeEnd = system_time() + kNoticeTime;
+				} else
+					handle_player_key(fControls, keys[i]);
+			}
 			if (count == 0)
 				fInteractive = false; // the terminal went away
 		} else if (watched[2].revents & (POLLHUP | POLLERR))
@@ -133,14 +153,31 @@ void CPlayerConsole::Run()
 
 void CPlayerConsole::Draw()
 {
-	std::string screen = fFirstDraw ? "\033[2J\033[H" : "\033[H";
-	fFirstDraw = false;
-	screen += fPicture();
-	const std::string status =
-	    render_status(fState.Get(), terminal_width(STDOUT_FILENO), fControls.CanShowPrefs());
+	const int32 width = terminal_width(STDOUT_FILENO);
+	std::string screen;
+	if (fFirstDraw || width != fDrawnWidth) {
+		// Lines drawn for another width would wrap or leave their ends behind.
+		screen = "\033[2J\033[H";
+		fFirstDraw = false;
+		fDrawnWidth = width;
+	} else {
+		// Back to where the last draw or whatever came since (an alert's text on standard
+		// error) left the cursor, so the shell's prompt comes after all of it.
+		screen = "\0337\033[H";
+		fRestoreCursor = true;
+	}
+	screen += fPicture(width);
+	std::string status = render_status(fState.Get(), width, fControls.CanShowPrefs());
+	if (!fNotice.empty() && system_time() < fNoticeEnd)
+		status += fit_to_width(fNotice, width) + "\n";
+	else
+		status += "\n";
 	// Each line cleared to its end, so a shorter title leaves nothing behind.
 	size_t start = 0;
 	for (size_t end; (end = status.find('\n', start)) != std::string::npos; start = end + 1)
 		screen += status.substr(start, end - start) + "\033[K\n";
+	if (fRestoreCursor)
+		screen += "\0338";
+	fRestoreCursor = false;
 	write_all(STDOUT_FILENO, screen);
 }

@@ -14,10 +14,7 @@ std::string format_play_time(bigtime_t time)
 	return text;
 }
 
-namespace {
-
-// Cuts text to at most columns characters, counting UTF-8 sequences as one.
-std::string fit(const std::string& text, int32 columns)
+std::string fit_to_width(const std::string& text, int32 columns)
 {
 	int32 shown = 0;
 	for (size_t i = 0; i < text.size(); i++) {
@@ -26,8 +23,6 @@ std::string fit(const std::string& text, int32 columns)
 	}
 	return text;
 }
-
-} // namespace
 
 std::string render_status(const CPlayerState::Snapshot& state, int32 width, bool prefsKey)
 {
@@ -53,5 +48,6 @@ std::string render_status(const CPlayerState::Snapshot& state, int32 width, bool
 		keys += "p preferences  ";
 	keys += "a about  q quit";
 
-	return fit(track, width) + "\n" + fit(bar, width) + "\n" + fit(keys, width) + "\n";
+	return fit_to_width(track, width) + "\n" + fit_to_width(bar, width) + "\n" +
+	       fit_to_width(keys, width) + "\n";
 }

@@ -222,7 +222,9 @@ int run_player(const player_options& options)
 	CModuleEmulator* shown = emulator.get();
 	CPlayerConsole console(
 	    controller, state,
-	    [shown] { return shown != nullptr ? render_terminal(shown->Screen()) : std::string(); },
+	    [shown](int32 width) {
+		    return shown != nullptr ? render_terminal(shown->Screen(), width) : std::string();
+	    },
 	    interactive);
 	if (console.Start() != B_OK) {
 		fprintf(stderr, "glowbar-player: cannot watch the terminal and signals: %s\n",

@@ -2,7 +2,9 @@
 // temporary configuration and runtime folders.
 
 #include "PlayerProcess.h"
+
 #include "ScreenCells.h"
+#include "TerminalScreen.h"
 
 #include "BandAnalyzer.h"
 #include "TemporaryFolder.h"
@@ -226,6 +228,137 @@ TEST_F(PlayerEndToEndTest, KeysPauseTheFramesAndQuitRestoresTheTerminal)
 	EXPECT_NE(player.Output().rfind("\033[?25h"), std::string::npos);
 }
 
+namespace {
+
+// What a terminal of that size shows of the output, from byte from on.
+CTerminalScreen terminal_after(const std::string& output, int32 columns, int32 rows,
+                               size_t from = 0)
+{
+	CTerminalScreen screen(columns, rows);
+	screen.Feed(output.substr(std::min(from, output.size())));
+	return screen;
+}
+
+bool screen_holds(const CTerminalScreen& screen, const std::string& text)
+{
+	for (const std::string& line : screen.Lines())
+		if (line.find(text) != std::string::npos)
+			return true;
+	return false;
+}
+
+std::string shown(const CTerminalScreen& screen)
+{
+	std::string text;
+	for (const std::string& line : screen.Lines())
+		text += line + "\n";
+	return text;
+}
+
+// The braille characters of the dots (U+2800 onwards) begin with these bytes.
+const std::string kBraille = "\xE2\xA0";
+const std::string kBrailleLit = "\xE2\xA3";
+
+} // namespace
+
+TEST_F(PlayerEndToEndTest, TheLcdInTheTerminalFitsItsWidthAndFollowsAResize)
+{
+	WriteSettings(40, 4, true);
+	struct Case
+	{
+		uint16 columns;
+		bool dots; // a 40-column module in dots takes 3 characters a cell and a border: 122
+	};
+	for (const Case& c :
+	     {Case{130, true}, Case{122, true}, Case{120, false}, Case{80, false}, Case{30, false}}) {
+		SCOPED_TRACE(c.columns);
+		CPlayerProcess::Setup setup = PlayerRun({"--mute", "--emulate-lcd=40x4"}, true);
+		setup.columns = c.columns;
+		CPlayerProcess player(setup);
+		// The title scrolls in on the top row: letters in a character a cell, lit dots else.
+		ASSERT_TRUE(wait_for(
+		    [&] {
+			    const CTerminalScreen screen = terminal_after(player.Output(), c.columns, 30);
+			    return c.dots ? screen_holds(screen, kBrailleLit) : screen_holds(screen, "Glowbar");
+		    },
+		    20 * kSecond))
+		    << shown(terminal_after(player.Output(), c.columns, 30));
+		player.Type("q");
+		ASSERT_EQ(player.Wait(20 * kSecond), 0) << player.Errors();
+		const CTerminalScreen screen = terminal_after(player.Output(), c.columns, 30);
+		EXPECT_EQ(screen.Wraps(), 0) << shown(screen);
+		EXPECT_EQ(screen_holds(screen, kBraille), c.dots) << shown(screen);
+	}
+
+	// A terminal window made narrower while the player runs, then wider again.
+	CPlayerProcess::Setup setup = PlayerRun({"--mute", "--emulate-lcd=40x4"}, true);
+	setup.columns = 130;
+	CPlayerProcess player(setup);
+	ASSERT_TRUE(wait_for(
+	    [&] { return screen_holds(terminal_after(player.Output(), 130, 30), kBrailleLit); },
+	    20 * kSecond));
+	for (uint16 columns : {80, 130}) {
+		SCOPED_TRACE(columns);
+		const size_t resized = player.Output().size();
+		player.ResizeTerminal(columns, 30);
+		// Drawn afresh for the new width: from the clearing of the screen on.
+		size_t cleared = std::string::npos;
+		ASSERT_TRUE(wait_for(
+		    [&] {
+			    const std::string output = player.Output();
+			    cleared = output.find("\033[2J", resized);
+			    return cleared != std::string::npos &&
+			           screen_holds(terminal_after(output, columns, 30, cleared),
+			                        columns < 122 ? "Glowbar" : kBrailleLit);
+		    },
+		    20 * kSecond));
+		const CTerminalScreen screen = terminal_after(player.Output(), columns, 30, cleared);
+		EXPECT_EQ(screen.Wraps(), 0) << shown(screen);
+	}
+	player.Type("q");
+	EXPECT_EQ(player.Wait(20 * kSecond), 0) << player.Errors();
+}
+
+TEST_F(PlayerEndToEndTest, ThePromptComesAfterTheAboutTextWhenThePlayerEnds)
+{
+	WriteSettings(20, 2, true);
+	CPlayerProcess player(PlayerRun({"--mute", "--emulate-lcd=20x2", "--duration", "3"}, true));
+	ASSERT_TRUE(
+	    wait_for([&] { return screen_holds(terminal_after(player.Output(), 100, 30), "playing"); },
+	             20 * kSecond));
+	// Without a display the About box is its text on standard error, the same terminal.
+	player.Type("a");
+	ASSERT_TRUE(player.WaitForOutput("Glowbar Plugin", 10 * kSecond)) << player.Output();
+	ASSERT_EQ(player.Wait(20 * kSecond), 0) << player.Errors();
+
+	CTerminalScreen screen = terminal_after(player.Output(), 100, 30);
+	const int32 aboutRow = [&] {
+		for (int32 row = 0; row < 30; row++)
+			if (screen.Line(row).find("Glowbar Plugin") != std::string::npos)
+				return row;
+		return -1;
+	}();
+	ASSERT_GE(aboutRow, 0) << shown(screen);
+	// The shell writes its prompt where the cursor is.
+	screen.Feed("PROMPT$ ");
+	EXPECT_TRUE(screen_holds(screen, "Glowbar Plugin")) << shown(screen);
+	EXPECT_GT(screen.CursorRow(), aboutRow) << shown(screen);
+	EXPECT_EQ(screen.Line(screen.CursorRow()), "PROMPT$") << shown(screen);
+}
+
+TEST_F(PlayerEndToEndTest, WithoutASoundDeviceThePlayerSaysOnceThatItPlaysSilently)
+{
+	CPlayerProcess::Setup setup = PlayerRun({"--addon", kRecorder, "--duration", "1"});
+	// A sound driver that does not exist: no device at all.
+	setup.environment["SDL_AUDIODRIVER"] = "none-such";
+	CPlayerProcess player(setup);
+	ASSERT_EQ(player.Wait(20 * kSecond), 0) << player.Errors();
+	const std::string errors = player.Errors();
+	const size_t first = errors.find("playing silently\n");
+	ASSERT_NE(first, std::string::npos) << errors;
+	EXPECT_EQ(errors.find("playing silently", first + 1), std::string::npos) << errors;
+}
+
 TEST_F(PlayerEndToEndTest, PreferencesOpenOnlyWithADisplay)
 {
 	for (const char* display : {"none", "offscreen"}) {
@@ -238,6 +371,10 @@ TEST_F(PlayerEndToEndTest, PreferencesOpenOnlyWithADisplay)
 		// drawing on, and a player quit before its first track has played nothing.
 		ASSERT_TRUE(wait_for([&] { return Renders() >= 1; }, 20 * kSecond)) << player.Output();
 		player.Type("p");
+		if (std::string(display) == "none")
+			EXPECT_TRUE(
+			    player.WaitForOutput("the preferences window needs a display", 10 * kSecond))
+			    << player.Output();
 		// The about call, which always works, shows that the keys before it were read.
 		player.Type("a");
 		ASSERT_TRUE(

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -55,8 +56,8 @@ CPlayerProcess::CPlayerProcess(const Setup& setup)
 		struct winsize size
 		{
 		};
-		size.ws_col = 100;
-		size.ws_row = 30;
+		size.ws_col = setup.columns;
+		size.ws_row = setup.rows;
 		fPid = forkpty(&fMaster, nullptr, nullptr, &size);
 	} else {
 		int output[2], errors[2];
@@ -149,6 +150,17 @@ void CPlayerProcess::Type(const std::string& keys)
 {
 	if (fMaster >= 0)
 		(void)!write(fMaster, keys.data(), keys.size());
+}
+
+void CPlayerProcess::ResizeTerminal(uint16 columns, uint16 rows)
+{
+	struct winsize size
+	{
+	};
+	size.ws_col = columns;
+	size.ws_row = rows;
+	if (fMaster >= 0)
+		ioctl(fMaster, TIOCSWINSZ, &size);
 }
 
 bool CPlayerProcess::WaitForOutput(const std::string& text, bigtime_t timeout, size_t from)

@@ -22,6 +22,8 @@ public:
 		std::vector<std::string> arguments; // arguments[0] is the program
 		std::map<std::string, std::string> environment;
 		bool terminal = false;
+		uint16 columns = 100; // the terminal's size
+		uint16 rows = 30;
 	};
 
 	explicit CPlayerProcess(const Setup& setup);
@@ -35,6 +37,9 @@ public:
 	void Signal(int signal);
 	// Types on the terminal.
 	void Type(const std::string& keys);
+	// Gives the terminal a new size, as a terminal window's user would; the program gets
+	// SIGWINCH.
+	void ResizeTerminal(uint16 columns, uint16 rows);
 	// Waits until the terminal's output holds text, counting from byte from on.
 	bool WaitForOutput(const std::string& text, bigtime_t timeout, size_t from = 0);
 

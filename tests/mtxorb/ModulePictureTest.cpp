@@ -221,6 +221,58 @@ TEST(ModulePictureTest, GeometryFitsEveryCellInsideTheGlass)
 	EXPECT_DOUBLE_EQ(CModuleGeometry(20, 2, width, height).Pitch(), 4);
 }
 
+// The characters a terminal shows of each line: escape sequences left out, a UTF-8 sequence one.
+std::vector<std::string> visible_lines(const std::string& picture)
+{
+	std::vector<std::string> lines(1);
+	for (size_t i = 0; i < picture.size(); i++) {
+		if (picture[i] == '\033') {
+			while (i < picture.size() && picture[i] != 'm')
+				i++;
+		} else if (picture[i] == '\n')
+			lines.emplace_back();
+		else
+			lines.back() += picture[i];
+	}
+	lines.pop_back();
+	return lines;
+}
+
+int32 characters_in(const std::string& text)
+{
+	return int32(std::count_if(text.begin(), text.end(),
+	                           [](char byte) { return (uint8(byte) & 0xC0) != 0x80; }));
+}
+
+TEST(ModulePictureTest, TerminalPictureNeverWiderThanTheTerminal)
+{
+	// A full bar, a half bar, an empty cell and a letter.
+	const CModuleScreen screen =
+	    screen_after(4, 1, hex("FE 76 FE 3D 01 08 FE 3D 02 04 FE 47 04 01") + "A");
+	struct Case
+	{
+		int32 width;
+		std::string row; // the cells' line, as shown
+	};
+	const Case cases[] = {
+	    {14, ""}, // the dots fit: 4 cells of 3 and a border
+	    {13, " █▄ A "}, {6, " █▄ A "}, {5, "█▄ A"}, {2, "█▄"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.width);
+		const std::vector<std::string> lines = visible_lines(render_terminal(screen, c.width));
+		for (const std::string& line : lines)
+			EXPECT_LE(characters_in(line), c.width) << line;
+		if (c.row.empty()) {
+			ASSERT_EQ(lines.size(), 4u); // glass, two lines of dots, glass
+			EXPECT_NE(lines[1].find("⣿⣿⡇"), std::string::npos) << lines[1];
+		} else {
+			ASSERT_EQ(lines.size(), 3u); // glass, the cells, glass
+			EXPECT_EQ(lines[1], c.row);
+		}
+	}
+}
+
 TEST(ModulePictureTest, TerminalPictureDrawsDotsAsBraille)
 {
 	CModuleScreen screen = screen_after(2, 1, hex("FE 76 FE 3D 01 08 FE 46"));
