@@ -12,6 +12,7 @@
 #include <SerialPort.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -46,7 +47,30 @@ float font_line_height(const BView* view)
 	return height.ascent + height.descent;
 }
 
+// "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0" reads "FTDI FT232R USB UART A50285BI
+// (ttyUSB0)": the bus, the interface and port numbers dropped, the words spaced.
+std::string stable_name_label(const serial_stable_name& stable)
+{
+	std::string name = stable.path.substr(stable.path.rfind('/') + 1);
+	if (name.rfind("usb-", 0) == 0)
+		name.erase(0, 4);
+	const size_t interface = name.rfind("-if");
+	if (interface != std::string::npos && interface > 0)
+		name.erase(interface);
+	std::replace(name.begin(), name.end(), '_', ' ');
+	return name + " (" + stable.device + ")";
+}
+
 } // namespace
+
+void CPluginPrefView::AddPortItem(BPopUpMenu* menu, const char* label, const char* device)
+{
+	BMessage* message = new BMessage(MSG_SERIAL_DEVICE_SELECTED);
+	message->AddString("device", device);
+	BMenuItem* item = new BMenuItem(label, message);
+	item->SetMarked(fDevice == device);
+	menu->AddItem(item);
+}
 
 CPluginPrefView::CPluginPrefView(BRect frame, CGlowbar_Plugin* plugin, uint32 resizingMode,
                                  uint32 flags)
@@ -82,12 +106,11 @@ void CPluginPrefView::AttachedToWindow()
 		char name[32];
 		if (port.GetDeviceName(i, name, sizeof(name)) != B_OK)
 			continue;
-		BMessage* message = new BMessage(MSG_SERIAL_DEVICE_SELECTED);
-		message->AddString("device", name);
-		BMenuItem* item = new BMenuItem(name, message);
-		item->SetMarked(fDevice == name);
-		portMenu->AddItem(item);
+		AddPortItem(portMenu, name, name);
 	}
+	// A USB adapter's stable name survives a replug that gives it another number.
+	for (const serial_stable_name& stable : serial_stable_names())
+		AddPortItem(portMenu, stable_name_label(stable).c_str(), stable.path.c_str());
 	portMenu->SetTargetForItems(this);
 	fSerialSel = new BMenuField(BRect(10, 10, right - 10, lineHeight + 10), "SerialSel", "Port",
 	                            portMenu, kFieldResizing, kFieldFlags);

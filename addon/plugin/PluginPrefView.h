@@ -6,6 +6,7 @@
 
 class BCheckBox;
 class BMenuField;
+class BPopUpMenu;
 class CGlowbar_Plugin;
 
 enum
@@ -28,6 +29,9 @@ public:
 	virtual bool Ok();
 
 private:
+	// An item of the Port menu, marked when it names the chosen device.
+	void AddPortItem(BPopUpMenu* menu, const char* label, const char* device);
+
 	BMenuField* fSerialSel;
 	BMenuField* fSizeSel;
 	BCheckBox* fDisplayInfoSel;

@@ -1,5 +1,7 @@
-// glowbar-settings: prints the add-on's settings, changes them, lists the serial ports.
+// glowbar-settings: prints the add-on's settings, changes them, lists, probes and tests the
+// serial ports.
 
+#include "PortList.h"
 #include "PortProbe.h"
 #include "TestScreen.h"
 
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -54,23 +57,33 @@ int usage_error(const char* format, const char* value)
 	return kExitUsage;
 }
 
+// "serial0" is the old numbering's mistake, unless something of that name exists (a Raspberry
+// Pi names its main UART /dev/serial0).
+bool port_name_usable(const char* name)
+{
+	std::string target;
+	return strcmp(name, "serial0") != 0 || port_target(name, &target) != B_ENTRY_NOT_FOUND;
+}
+
+// A name that leads nowhere now may still be right (an adapter not plugged in yet): it is kept,
+// with a word to the user.
+void warn_about_port(const char* name)
+{
+	std::string target;
+	const status_t status = port_target(name, &target);
+	if (status == B_OK)
+		return;
+	fprintf(stderr,
+	        "glowbar-settings: warning: '%s' does not lead to a terminal device now (%s: %s)\n",
+	        name, target.empty() ? name : target.c_str(),
+	        status == B_NOT_A_TERMINAL ? "not a terminal device" : status_text(status));
+}
+
 void print_settings(const CGlowbarSettings& settings)
 {
 	printf("size: %dx%d\n", settings.fDisplayWidth, settings.fDisplayHeight);
 	printf("port: %s\n", settings.fSerialDevice.String());
 	printf("title: %s\n", settings.fDisplaySongInfo ? "on" : "off");
-}
-
-int list_ports()
-{
-	BSerialPort port;
-	const int32 count = port.CountDevices();
-	for (int32 i = 0; i < count; i++) {
-		char name[B_OS_NAME_LENGTH];
-		if (port.GetDeviceName(i, name, sizeof(name)) == B_OK)
-			printf("%s\n", name);
-	}
-	return EXIT_SUCCESS;
 }
 
 } // namespace
@@ -84,8 +97,10 @@ int main(int argc, char** argv)
 			fputs(kUsage, stdout);
 			return EXIT_SUCCESS;
 		}
-		if (strcmp(option, "--list-ports") == 0)
-			return list_ports();
+		if (strcmp(option, "--list-ports") == 0) {
+			print_ports(stdout);
+			return EXIT_SUCCESS;
+		}
 		if (strcmp(option, "--probe") == 0 || strcmp(option, "--test") == 0) {
 			const char* port =
 			    i + 1 < argc && strncmp(argv[i + 1], "--", 2) != 0 ? argv[++i] : NULL;
@@ -114,6 +129,8 @@ int main(int argc, char** argv)
 		} else if (strcmp(option, "--port") == 0) {
 			if (value[0] == '\0' || strlen(value) >= B_PATH_NAME_LENGTH)
 				return usage_error("bad port name '%s'", value);
+			if (!port_name_usable(value))
+				return usage_error("there is no port '%s': the first port is serial1", value);
 			changes.port = value;
 		} else if (strcmp(value, "on") == 0 || strcmp(value, "off") == 0)
 			changes.title = strcmp(value, "on") == 0;
@@ -128,8 +145,10 @@ int main(int argc, char** argv)
 		settings.fDisplayWidth = static_cast<int8>(*changes.columns);
 		settings.fDisplayHeight = static_cast<int8>(*changes.rows);
 	}
-	if (changes.port)
+	if (changes.port) {
 		settings.fSerialDevice = *changes.port;
+		warn_about_port(*changes.port);
+	}
 	if (changes.title)
 		settings.fDisplaySongInfo = *changes.title;
 	if (changed) {

@@ -153,3 +153,18 @@ status_t serial_port_path(const char* portName, BPath* path);
 
 // The names CountDevices and GetDeviceName report, in their order.
 std::vector<std::string> serial_device_names();
+
+// A USB serial adapter's stable name: the path under /dev/serial/by-id/ that leads to it
+// whichever ttyUSB or ttyACM number it got, and that number's device name ("ttyUSB0").
+struct serial_stable_name
+{
+	std::string path;
+	std::string device;
+};
+
+// The stable names present, sorted by path.
+std::vector<serial_stable_name> serial_stable_names();
+
+// The folder of device nodes, /dev. Tests put a folder of their own in its place (nullptr
+// restores /dev); nothing else calls this.
+void set_serial_device_folder_for_tests(const char* folder);

@@ -10,9 +10,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace {
+
+std::string sDeviceFolder = "/dev";
 
 // A folder that nobody else can change: ours, a real folder (not a link), not writable by
 // group or others. Anything else could redirect our port names to another user's device.
@@ -61,14 +64,18 @@ bool has_uart(const char* name)
 	return type >> value && value != 0;
 }
 
-std::vector<std::string> folder_entries(const std::string& path, bool (*wanted)(const char*))
+// The entries of a folder that `wanted` takes, sorted; with `shortNamesOnly`, only those that fit
+// the device list's names.
+std::vector<std::string> folder_entries(const std::string& path, bool (*wanted)(const char*),
+                                        bool shortNamesOnly = true)
 {
 	std::vector<std::string> names;
 	DIR* folder = opendir(path.c_str());
 	if (folder == nullptr)
 		return names;
 	while (dirent* entry = readdir(folder)) {
-		if (entry->d_name[0] != '.' && std::strlen(entry->d_name) < B_OS_NAME_LENGTH &&
+		if (entry->d_name[0] != '.' &&
+		    (!shortNamesOnly || std::strlen(entry->d_name) < B_OS_NAME_LENGTH) &&
 		    wanted(entry->d_name))
 			names.push_back(entry->d_name);
 	}
@@ -128,10 +135,10 @@ status_t serial_port_path(const char* portName, BPath* path)
 	    entry_exists(folder.Path()))
 		return path->SetTo(folder.Path());
 
-	std::string device = std::string("/dev/") + portName;
+	std::string device = sDeviceFolder + "/" + portName;
 	int index;
 	if (!entry_exists(device) && old_serial_index(portName, &index))
-		device = "/dev/ttyS" + std::to_string(index);
+		device = sDeviceFolder + "/ttyS" + std::to_string(index);
 	return path->SetTo(device.c_str());
 }
 
@@ -141,10 +148,31 @@ std::vector<std::string> serial_device_names()
 	BPath folder;
 	if (serial_ports_folder(&folder) == B_OK)
 		names = folder_entries(folder.Path(), any_name);
-	for (const std::string& device : folder_entries("/dev", serial_device)) {
+	for (const std::string& device : folder_entries(sDeviceFolder, serial_device)) {
 		// A published port of the same name hides the device, as it does when opening.
 		if (std::find(names.begin(), names.end(), device) == names.end())
 			names.push_back(device);
 	}
 	return names;
+}
+
+std::vector<serial_stable_name> serial_stable_names()
+{
+	std::vector<serial_stable_name> names;
+	const std::string folder = sDeviceFolder + "/serial/by-id";
+	for (const std::string& entry : folder_entries(folder, any_name, false)) {
+		const std::string path = folder + "/" + entry;
+		// The links lead to the device node itself (../../ttyUSB0); one that leads nowhere
+		// belongs to an adapter that is not plugged in.
+		std::error_code error;
+		const std::filesystem::path device = std::filesystem::read_symlink(path, error);
+		if (!error && std::filesystem::exists(path, error))
+			names.push_back({path, device.filename()});
+	}
+	return names;
+}
+
+void set_serial_device_folder_for_tests(const char* folder)
+{
+	sDeviceFolder = folder != nullptr ? folder : "/dev";
 }

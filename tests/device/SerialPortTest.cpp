@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -399,4 +400,32 @@ TEST_F(SerialPortTest, WritesFindTheDeviceRemovedWhenTheLineHangsUpOrItsNameGoes
 	fTerminal.ReadAvailable();
 	ASSERT_GT(port.Open(fTerminal.SlavePath().c_str()), 0);
 	EXPECT_FALSE(port.DeviceRemoved());
+}
+
+TEST_F(SerialPortTest, StableNamesLeadToTheAdaptersWhateverNumberTheyGot)
+{
+	CTemporaryFolder devices;
+	const std::string byId = devices.Path() + "/serial/by-id";
+	std::filesystem::create_directories(byId);
+	std::filesystem::create_symlink(fTerminal.SlavePath(), devices.Path() + "/ttyUSB1");
+	std::filesystem::create_symlink("../../ttyUSB1", byId + "/usb-Maker_Adapter_42-if00-port0");
+	std::filesystem::create_symlink("../../ttyUSB9", byId + "/usb-Gone_Adapter-if00-port0");
+	set_serial_device_folder_for_tests(devices.Path().c_str());
+	const std::vector<serial_stable_name> names = serial_stable_names();
+	const std::vector<std::string> devicesListed = serial_device_names();
+	BPath path;
+	const status_t resolved = serial_port_path("ttyUSB1", &path);
+	set_serial_device_folder_for_tests(nullptr);
+
+	// An adapter that is not plugged in has no stable name.
+	ASSERT_EQ(names.size(), 1u);
+	EXPECT_EQ(names[0].path, byId + "/usb-Maker_Adapter_42-if00-port0");
+	EXPECT_EQ(names[0].device, "ttyUSB1");
+	EXPECT_EQ(devicesListed, (std::vector<std::string>{"ttyUSB1"}));
+	ASSERT_EQ(resolved, B_OK);
+	EXPECT_EQ(path, (devices.Path() + "/ttyUSB1").c_str());
+
+	BSerialPort port;
+	ASSERT_GT(port.Open(names[0].path.c_str()), 0);
+	EXPECT_EQ(port.Write("stable", 6), 6);
 }

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -275,7 +276,11 @@ TEST_F(PluginPrefViewTest, MenusListTheDevicesAndSizesWithTheCurrentOnesMarked)
 	auto window = OpenPrefs();
 
 	const menu_state ports = read_menu(*window, "SerialSel");
-	EXPECT_EQ(ports.labels, serial_devices());
+	// The device list, then a USB adapter's stable names.
+	const std::vector<std::string> devices = serial_devices();
+	ASSERT_EQ(ports.labels.size(), devices.size() + serial_stable_names().size());
+	EXPECT_EQ(std::vector<std::string>(ports.labels.begin(), ports.labels.begin() + devices.size()),
+	          devices);
 	ASSERT_GE(ports.labels.size(), 3u);
 	// The ports folder's entries come first, sorted.
 	EXPECT_EQ(std::vector<std::string>(ports.labels.begin(), ports.labels.begin() + 3),
@@ -287,6 +292,38 @@ TEST_F(PluginPrefViewTest, MenusListTheDevicesAndSizesWithTheCurrentOnesMarked)
 	EXPECT_EQ(sizes.labels, (std::vector<std::string>{"20x2", "40x2", "20x4", "40x4"}));
 	EXPECT_EQ(sizes.marked, "20x2");
 	EXPECT_EQ(sizes.shown, "20x2");
+}
+
+TEST_F(PluginPrefViewTest, APortsStableNameIsOfferedReadablyAndOpensTheAdapter)
+{
+	// A device folder with a USB adapter: ttyUSB3, which the stable name leads to, is the
+	// pseudo-terminal of "lcd-b".
+	CTempFolder devices;
+	std::filesystem::create_directories(devices.Path() + "/serial/by-id");
+	std::filesystem::create_symlink(fOther.SlavePath(), devices.Path() + "/ttyUSB3");
+	const std::string stable =
+	    devices.Path() + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+	std::filesystem::create_symlink("../../ttyUSB3", stable);
+	set_serial_device_folder_for_tests(devices.Path().c_str());
+	struct restore
+	{
+		~restore() { set_serial_device_folder_for_tests(nullptr); }
+	} restoreDevices;
+
+	StartPlugin();
+	auto window = OpenPrefs();
+	const menu_state ports = read_menu(*window, "SerialSel");
+	EXPECT_EQ(ports.labels, (std::vector<std::string>{"lcd-b", "serial1", "ttyUSB3",
+	                                                  "FTDI FT232R USB UART A50285BI (ttyUSB3)"}));
+	ASSERT_TRUE(pick(*window, "SerialSel", "FTDI FT232R USB UART A50285BI (ttyUSB3)"));
+	window->Click("OkButton");
+	ASSERT_TRUE(window->WaitUntilGone());
+	ASSERT_TRUE(fOther.WaitFor([](const std::vector<uint8_t>& bytes) {
+		module_picture seen(20, 2);
+		seen.Feed(bytes);
+		return started_up(seen);
+	}));
+	EXPECT_EQ(SavedSettings().fSerialDevice, BString(stable.c_str()));
 }
 
 TEST_F(PluginPrefViewTest, OkAppliesSizeDeviceAndTitleTogetherAndRestartsTheBars)

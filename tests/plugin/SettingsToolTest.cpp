@@ -3,6 +3,8 @@
 #include "AddOnFixture.h"
 #include "GlowbarSettings.h"
 #include "ModuleEmulator.h"
+#include "PortList.h"
+#include "PortProblem.h"
 #include "ScreenText.h"
 #include "WaitFor.h"
 
@@ -145,12 +147,73 @@ TEST_F(SettingsToolTest, BadValuesExitWithTwoAndLeaveTheFileUntouched)
 	}
 }
 
-TEST_F(SettingsToolTest, ListsThePublishedSerialPorts)
+TEST_F(SettingsToolTest, ListsThePublishedSerialPortsWithWhatTheyLeadTo)
 {
 	CTestPort port("glowbar-test-lcd");
 	const tool_run run = run_tool({"--list-ports"});
 	EXPECT_EQ(run.exitCode, 0) << run.err;
-	EXPECT_NE(run.out.find("glowbar-test-lcd\n"), std::string::npos) << run.out;
+	EXPECT_NE(run.out.find("glowbar-test-lcd: " + port.SlavePath() + ", may be opened\n"),
+	          std::string::npos)
+	    << run.out;
+}
+
+TEST_F(SettingsToolTest, PortListNamesAccessAndTheStableNamesOfUsbAdapters)
+{
+	CTestPort published("lcd");
+	CTestPort adapter("adapter"), locked("locked");
+	CTempFolder devices;
+	std::filesystem::create_directories(devices.Path() + "/serial/by-id");
+	std::filesystem::create_symlink(adapter.SlavePath(), devices.Path() + "/ttyUSB0");
+	std::filesystem::create_symlink(locked.SlavePath(), devices.Path() + "/ttyACM0");
+	const std::string stable = devices.Path() + "/serial/by-id/usb-FTDI_FT232R_A5-if00-port0";
+	std::filesystem::create_symlink("../../ttyUSB0", stable);
+	// Root may open anything; for others the device's mode keeps them out.
+	const bool root = geteuid() == 0;
+	if (!root)
+		ASSERT_EQ(chmod(locked.SlavePath().c_str(), 0), 0);
+
+	set_serial_device_folder_for_tests(devices.Path().c_str());
+	char* text = nullptr;
+	size_t size = 0;
+	FILE* out = open_memstream(&text, &size);
+	print_ports(out);
+	fclose(out);
+	set_serial_device_folder_for_tests(nullptr);
+	const std::string listed(text, size);
+	free(text);
+
+	const std::string lockedAccess =
+	    root ? "may be opened" : port_problem(locked.SlavePath().c_str(), B_PERMISSION_DENIED);
+	EXPECT_EQ(listed, "adapter: " + adapter.SlavePath() + ", may be opened\n" +
+	                      "lcd: " + published.SlavePath() + ", may be opened\n" +
+	                      "locked: " + locked.SlavePath() + ", " + lockedAccess + "\n" +
+	                      "ttyACM0: " + locked.SlavePath() + ", " + lockedAccess + "\n" +
+	                      "ttyUSB0: " + adapter.SlavePath() + ", may be opened; stable name " +
+	                      stable + "\n");
+}
+
+TEST_F(SettingsToolTest, PortNamesThatLeadNowhereAreSavedWithAWarningAndSerialZeroIsRefused)
+{
+	CTestPort port("lcd");
+	const tool_run good = run_tool({"--port", "lcd"});
+	EXPECT_EQ(good.exitCode, 0);
+	EXPECT_EQ(good.err, "");
+
+	const tool_run absent = run_tool({"--port", "/dev/ttyUSB77"});
+	EXPECT_EQ(absent.exitCode, 0);
+	EXPECT_EQ(absent.err, "glowbar-settings: warning: '/dev/ttyUSB77' does not lead to a terminal "
+	                      "device now (/dev/ttyUSB77: No such file or directory)\n");
+	EXPECT_NE(absent.out.find("port: /dev/ttyUSB77\n"), std::string::npos);
+
+	const tool_run file = run_tool({"--port", fXdg.SettingsFile()});
+	EXPECT_EQ(file.exitCode, 0);
+	EXPECT_NE(file.err.find("not a terminal device)"), std::string::npos) << file.err;
+	expect_settings_file(20, 2, fXdg.SettingsFile(), false);
+
+	const tool_run zero = run_tool({"--port", "serial0"});
+	EXPECT_EQ(zero.exitCode, 2);
+	EXPECT_NE(zero.err.find("the first port is serial1"), std::string::npos) << zero.err;
+	expect_settings_file(20, 2, fXdg.SettingsFile(), false);
 }
 
 TEST_F(SettingsToolTest, HelpNamesEveryOption)
