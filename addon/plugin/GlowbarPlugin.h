@@ -13,8 +13,8 @@
 
 #include <atomic>
 
+class CMatrixOrbitalSerialDisplay;
 class CTitleScroll;
-class ISerialDisplay;
 class KvAmp_FrontEnd;
 
 class CGlowbar_Plugin : public VisualizationPlugin
@@ -62,15 +62,16 @@ private:
 	void DrawTitle(CTitleScroll& scroll);
 
 	BLocker fLock;
-	BString fSerialDevice;           // guarded by fLock
-	thread_id fRenderThread;         // written by Init under fLock, by Cleanup without it
-	std::atomic<bool> fQuitRender;   // read by the render thread between frames
-	ISerialDisplay* fDisplay;        // guarded by fLock, with every call on it
-	KvAmp_FrontEnd* fFrontEnd;       // guarded by fLock
-	bool fDisplaySongInfo;           // guarded by fLock
-	const bigtime_t fScrollInterval; // of the title requests and of the title's steps
-	int8 fDisplayWidth;              // guarded by fLock
-	int8 fDisplayHeight;             // guarded by fLock
-	uint8* fLevels;                  // fDisplayWidth entries, guarded by fLock
-	CPrefWindowList fPrefWindows;    // closed before the plug-in stops or goes away
+	BString fSerialDevice;         // guarded by fLock
+	thread_id fRenderThread;       // written by Init under fLock, by Cleanup without it
+	std::atomic<bool> fQuitRender; // read by the render thread between frames
+	// The driver the plug-in opens; typed as it is, for the byte count that paces the frames.
+	CMatrixOrbitalSerialDisplay* fDisplay; // guarded by fLock, with every call on it
+	KvAmp_FrontEnd* fFrontEnd;             // guarded by fLock
+	bool fDisplaySongInfo;                 // guarded by fLock
+	const bigtime_t fScrollInterval;       // of the title requests and of the title's steps
+	int8 fDisplayWidth;                    // guarded by fLock
+	int8 fDisplayHeight;                   // guarded by fLock
+	uint8* fLevels;                        // fDisplayWidth entries, guarded by fLock
+	CPrefWindowList fPrefWindows;          // closed before the plug-in stops or goes away
 };

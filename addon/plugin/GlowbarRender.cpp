@@ -30,13 +30,6 @@ int64 frame_budget_bytes(int32 width, int32 height)
 	return static_cast<int64>(std::max(height, 4)) * width;
 }
 
-// The bytes the display's port took since the last call.
-int64 bytes_on_the_line(ISerialDisplay* display)
-{
-	auto* module = dynamic_cast<CMatrixOrbitalSerialDisplay*>(display);
-	return module != NULL ? module->TakeBytesSent() : 0;
-}
-
 } // namespace
 
 int32 CGlowbar_Plugin::ThreadStartFunc(void* plugin)
@@ -75,8 +68,7 @@ void CGlowbar_Plugin::AsyncRender()
 
 bool CGlowbar_Plugin::ModuleGone()
 {
-	auto* module = dynamic_cast<CMatrixOrbitalSerialDisplay*>(fDisplay);
-	return module != NULL && module->ModuleGone();
+	return fDisplay != NULL && fDisplay->ModuleGone();
 }
 
 void CGlowbar_Plugin::WaitForReopen()
@@ -113,7 +105,7 @@ bigtime_t CGlowbar_Plugin::DrawFrame(CTitleScroll& scroll)
 	const int32 bitsPerSecond = port != NULL ? data_rate_in_bps(port->DataRate()) : 0;
 	const int32 characterBits = port != NULL ? bits_per_character(*port) : 10;
 	const int64 characters =
-	    std::max(bytes_on_the_line(fDisplay), frame_budget_bytes(fDisplayWidth, fDisplayHeight));
+	    std::max(fDisplay->TakeBytesSent(), frame_budget_bytes(fDisplayWidth, fDisplayHeight));
 	return line_time_us(characters, bitsPerSecond, characterBits) + kFrameSlack;
 }
 

@@ -4,7 +4,7 @@
 #include "GlowbarPlugin.h"
 
 #include "BarCells.h"
-#include "SerialDisplay.h"
+#include "MatrixOrbitalSerialDisplay.h"
 #include "TitleScroll.h"
 
 #include <KvAmp_FrontEnd.h>
