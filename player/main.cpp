@@ -25,7 +25,7 @@
 
 #include <AppDefs.h>
 #include <Application.h>
-#include <private/DisplayMode.h>
+#include <DisplayMode.h>
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "private/DisplayMode.h"
+#include "DisplayMode.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include <Rect.h>
 #include <Window.h>
 
-#include "DisplayMode.h"
+#include <DisplayMode.h>
 
 #include <condition_variable>
 #include <cstdint>

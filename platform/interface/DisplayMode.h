@@ -2,7 +2,8 @@
 
 // Where windows appear, chosen once per process by GLOWBAR_DISPLAY: "sdl" (real windows; the
 // default when DISPLAY or WAYLAND_DISPLAY is set), "offscreen" (windows live and draw, nobody
-// sees them) or "none" (the default without a display: alerts answer at once).
+// sees them) or "none" (the default without a display: alerts answer at once). Programs ask it
+// whether a window of theirs can be seen at all.
 
 namespace glowbar_interface {
 
