@@ -26,9 +26,9 @@ int64 monotonic_ns()
 
 } // namespace
 
-CModuleEmulator::CModuleEmulator(int32 columns, int32 rows, int32 bitsPerSecond)
+CModuleEmulator::CModuleEmulator(int32 columns, int32 rows, int32 bitsPerSecond, ModuleModel model)
     : fDefaultBitsPerSecond(bitsPerSecond), fStartTime(monotonic_ns()), fScreen(columns, rows),
-      fParser(fScreen), fCapture(nullptr, fclose)
+      fParser(fScreen, model), fCapture(nullptr, fclose)
 {
 	fInitStatus = fTerminal.Open(bitsPerSecond);
 	if (fInitStatus != B_OK)
@@ -127,6 +127,8 @@ void CModuleEmulator::Run()
 		                     {fWakeFd, POLLIN, 0},
 		                     {fTerminal.CloseWatchFd(), POLLIN, 0}};
 		int64 next = fLine.NextDeparture();
+		if (!fAnswers.empty() && (next < 0 || fAnswers.front().first < next))
+			next = fAnswers.front().first;
 		timespec wait;
 		if (next >= 0) {
 			int64 delay = std::max<int64>(0, next - monotonic_ns());
@@ -138,7 +140,9 @@ void CModuleEmulator::Run()
 			ReadPort();
 		if ((watched[2].revents & POLLIN) != 0)
 			fTerminal.WriterClosed();
-		Deliver(monotonic_ns());
+		const int64 now = monotonic_ns();
+		Deliver(now);
+		SendAnswers(now);
 	}
 }
 
@@ -194,10 +198,26 @@ void CModuleEmulator::Deliver(int64 now)
 			fflush(fCapture.get());
 		}
 	}
-	// The module's answers travel back to whoever reads the port. When nobody reads it and its
-	// input is full, they are lost, as a real module's would be.
-	if (!answers.empty()) {
-		ssize_t written = write(fTerminal.MasterFd(), answers.data(), answers.size());
+	// The answers travel back on the line, one character time apart, after the command's last
+	// byte has arrived.
+	const int64 characterTime = answers.empty() ? 0 : CharacterTime();
+	for (uint8 answer : answers) {
+		fAnswerLineFreeAt = std::max(now, fAnswerLineFreeAt) + characterTime;
+		fAnswers.emplace_back(fAnswerLineFreeAt, answer);
+	}
+}
+
+void CModuleEmulator::SendAnswers(int64 now)
+{
+	std::vector<uint8> due;
+	while (!fAnswers.empty() && fAnswers.front().first <= now) {
+		due.push_back(fAnswers.front().second);
+		fAnswers.pop_front();
+	}
+	// They reach whoever reads the port. When nobody reads it and its input is full, they are
+	// lost, as a real module's would be.
+	if (!due.empty()) {
+		ssize_t written = write(fTerminal.MasterFd(), due.data(), due.size());
 		(void)written;
 	}
 }

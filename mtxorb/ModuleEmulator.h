@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModuleModel.h"
 #include "ModuleParser.h"
 #include "ModuleScreen.h"
 #include "ModuleStats.h"
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,7 +29,8 @@ public:
 
 	// The port starts at `bitsPerSecond` (8N1, raw); the writer may change the settings, and
 	// the line follows them. Check InitCheck() before use.
-	CModuleEmulator(int32 columns, int32 rows, int32 bitsPerSecond = kDefaultBitsPerSecond);
+	CModuleEmulator(int32 columns, int32 rows, int32 bitsPerSecond = kDefaultBitsPerSecond,
+	                ModuleModel model = kDefaultModuleModel);
 	~CModuleEmulator();
 	CModuleEmulator(const CModuleEmulator&) = delete;
 	CModuleEmulator& operator=(const CModuleEmulator&) = delete;
@@ -58,6 +61,7 @@ private:
 	void Run();
 	void ReadPort();
 	void Deliver(int64 now);
+	void SendAnswers(int64 now);
 	int64 CharacterTime() const;
 
 	using file_ptr = std::unique_ptr<FILE, int (*)(FILE*)>;
@@ -68,6 +72,9 @@ private:
 	CPseudoTerminal fTerminal;
 	int fWakeFd = -1;
 	CVirtualLine fLine; // line thread only
+	// The module's answers on their way back, each with the time its stop bit is sent.
+	std::deque<std::pair<int64, uint8>> fAnswers; // line thread only
+	int64 fAnswerLineFreeAt = 0;                  // line thread only
 
 	mutable std::mutex fLock;
 	CModuleScreen fScreen;      // guarded by fLock

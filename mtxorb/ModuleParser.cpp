@@ -1,10 +1,19 @@
 #include "ModuleParser.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
 constexpr uint8 kCommandStart = 0xFE;
+
+// Which families of modules know a command.
+enum command_families : uint8
+{
+	kAllModules,
+	kKeypadModules,
+	kVfdModules
+};
 
 struct command_info
 {
@@ -12,7 +21,13 @@ struct command_info
 	uint8 parameters;
 	// Bit i set: parameter i is a free byte value, so 0xFE there is a value, not a new command.
 	uint16 valueMask;
+	command_families families = kAllModules;
 };
+
+constexpr uint8 kOutputOff = 0x56;
+constexpr uint8 kOutputOn = 0x57;
+constexpr uint8 kPollKeypad = 0x26;
+constexpr uint8 kNoKey = 0x00;
 
 constexpr command_info kCommands[] = {
     {0x42, 1, 0x001}, // backlight on, minutes
@@ -39,17 +54,42 @@ constexpr command_info kCommands[] = {
     {0x6E, 0, 0},     // big digit characters
     {0x23, 2, 0},     // big digit: column, digit
     {0x50, 1, 0x001}, // contrast
+    {0x91, 1, 0x001}, // contrast, remembered
     {0x99, 1, 0x001}, // brightness
+    {0x98, 1, 0x001}, // brightness, remembered
     {0x37, 0, 0},     // module type
     {0x36, 0, 0},     // firmware version
     {0x35, 0, 0},     // serial number
+    {0x3A, 2, 0x003}, // software flow control on: almost full, almost empty
+    {0x3B, 0, 0},     // software flow control off
+    // Output off / on: the output's number on keypad modules, nothing on the others.
+    {kOutputOff, 0, 0},
+    {kOutputOn, 0, 0},
+    {0x59, 1, 0x001, kVfdModules}, // VFD brightness 0-3
+    {0x41, 0, 0, kKeypadModules},  // auto transmit keys on
+    {0x4F, 0, 0, kKeypadModules},  // auto transmit keys off
+    {0x45, 0, 0, kKeypadModules},  // clear the key buffer
+    {kPollKeypad, 0, 0, kKeypadModules},
+    {0x55, 1, 0x001, kKeypadModules}, // debounce time
+    {0x7E, 1, 0x001, kKeypadModules}, // auto repeat on, mode
+    {0x60, 0, 0, kKeypadModules},     // auto repeat off
 };
 
-const command_info* find_command(uint8 code)
+// Control bytes that the modules carry out in the text rather than show.
+constexpr uint8 kBackspace = 0x08;
+constexpr uint8 kLineFeed = 0x0A;
+constexpr uint8 kFormFeed = 0x0C;
+constexpr uint8 kCarriageReturn = 0x0D;
+
+const command_info* find_command(uint8 code, ModuleModel model)
 {
 	for (const command_info& info : kCommands) {
-		if (info.code == code)
-			return &info;
+		if (info.code != code)
+			continue;
+		if ((info.families == kKeypadModules && !has_keypad(model)) ||
+		    (info.families == kVfdModules && !is_vfd(model)))
+			return nullptr;
+		return &info;
 	}
 	return nullptr;
 }
@@ -61,7 +101,10 @@ bool is_bar_character(uint8 code)
 
 } // namespace
 
-CModuleParser::CModuleParser(CModuleScreen& screen) : fScreen(screen) {}
+CModuleParser::CModuleParser(CModuleScreen& screen, ModuleModel model)
+    : fScreen(screen), fModel(model)
+{
+}
 
 void CModuleParser::Feed(uint8 byte)
 {
@@ -115,7 +158,7 @@ void CModuleParser::AddCounts(module_stats& stats) const
 
 void CModuleParser::StartCommand(uint8 code)
 {
-	const command_info* info = find_command(code);
+	const command_info* info = find_command(code, fModel);
 	if (info == nullptr) {
 		fUnknown++;
 		BreakFrames();
@@ -124,6 +167,8 @@ void CModuleParser::StartCommand(uint8 code)
 	}
 	fCommand = code;
 	fNeeded = info->parameters;
+	if ((code == kOutputOff || code == kOutputOn) && has_keypad(fModel))
+		fNeeded = 1;
 	fValueMask = info->valueMask;
 	fReceived = 0;
 	if (fNeeded == 0)
@@ -219,7 +264,26 @@ void CModuleParser::Execute()
 		fScreen.SetContrast(p[0]);
 		break;
 	case 0x99:
+	case 0x98:
 		fScreen.SetBrightness(p[0]);
+		break;
+	case 0x91:
+		fScreen.SetContrast(p[0]);
+		break;
+	case 0x59:
+		// Four steps of brightness; beyond 3 the module keeps to its brightest.
+		inRange = p[0] <= 3;
+		fScreen.SetBrightness(uint8(std::min<int32>(p[0], 3) * 85));
+		break;
+	case kOutputOff:
+	case kOutputOn: {
+		// Keypad modules number their outputs from 1; the others have one output.
+		const int32 output = has_keypad(fModel) ? p[0] : 1;
+		inRange = fScreen.SetOutput(output, fCommand == kOutputOn);
+		break;
+	}
+	case kPollKeypad:
+		fAnswers.push_back(kNoKey);
 		break;
 	case 0x37:
 		fAnswers.push_back(kModuleType);
@@ -237,6 +301,26 @@ void CModuleParser::Execute()
 
 void CModuleParser::Text(uint8 code)
 {
+	switch (code) {
+	case kBackspace:
+		fScreen.CursorLeft();
+		BreakFrames();
+		return;
+	case kLineFeed:
+		fScreen.LineFeed();
+		BreakFrames();
+		return;
+	case kFormFeed:
+		fScreen.Clear();
+		BreakFrames();
+		return;
+	case kCarriageReturn:
+		fScreen.CarriageReturn();
+		BreakFrames();
+		return;
+	default:
+		break;
+	}
 	fScreen.Put(code);
 	fBarRunColumn = 0;
 	if (fTitleBarRow == 0 || fTitleBarCells >= fScreen.Columns() || !is_bar_character(code)) {

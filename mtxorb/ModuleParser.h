@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModuleModel.h"
 #include "ModuleScreen.h"
 #include "ModuleStats.h"
 
@@ -9,7 +10,9 @@
 #include <vector>
 
 // The module's command interpreter: takes the line's bytes one at a time and applies them to a
-// screen. It accepts any input; what it cannot carry out it counts.
+// screen. It accepts any input; what it cannot carry out it counts. The family of module decides
+// the few commands whose parameters differ (ModuleModel). Of the bytes below 0x20, backspace,
+// line feed, form feed (clear) and carriage return are carried out; the others are text.
 //
 // A command is cut when its parameters stop arriving: the line discarded the rest (Flush), or a
 // 0xFE arrives where the parameter cannot be 0xFE. Positions, glyph numbers, directions, digits
@@ -29,7 +32,7 @@ public:
 	static constexpr uint8 kFirmwareVersion = 0x19;
 	static constexpr std::array<uint8, 2> kSerialNumber = {0x12, 0x34};
 
-	explicit CModuleParser(CModuleScreen& screen);
+	explicit CModuleParser(CModuleScreen& screen, ModuleModel model = kDefaultModuleModel);
 
 	void Feed(uint8 byte);
 	// The line discarded bytes that were on their way: a command in progress is cut.
@@ -57,6 +60,7 @@ private:
 	void BreakFrames();
 
 	CModuleScreen& fScreen;
+	ModuleModel fModel;
 	State fState = State::Text;
 	uint8 fCommand = 0;
 	int32 fNeeded = 0;

@@ -132,6 +132,32 @@ void CModuleScreen::CursorRight()
 	fCursorRow = (fCursorRow + 1) % fRows;
 }
 
+void CModuleScreen::LineFeed()
+{
+	if (fCursorRow < fRows - 1) {
+		fCursorRow++;
+		return;
+	}
+	if (fAutoScroll)
+		ScrollUp();
+	else
+		fCursorRow = 0;
+}
+
+void CModuleScreen::CarriageReturn()
+{
+	fCursorColumn = 0;
+}
+
+bool CModuleScreen::SetOutput(int32 number, bool on)
+{
+	if (number < 1 || number > kMaxOutputs)
+		return false;
+	const uint8 bit = uint8(1u << (number - 1));
+	fOutputs = on ? uint8(fOutputs | bit) : uint8(fOutputs & ~bit);
+	return true;
+}
+
 void CModuleScreen::SetBacklight(bool on, uint8 minutes)
 {
 	fBacklightOn = on;

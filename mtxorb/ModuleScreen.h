@@ -55,6 +55,11 @@ public:
 	uint8 Brightness() const { return fBrightness; }
 	uint8 Contrast() const { return fContrast; }
 	GlyphSet LoadedSet() const { return fLoadedSet; }
+	static constexpr int32 kMaxOutputs = 6;
+	// General purpose output 1-6.
+	bool Output(int32 number) const { return (fOutputs >> (number - 1)) & 1; }
+	// False when there is no such output.
+	bool SetOutput(int32 number, bool on);
 
 	// Text: the code goes under the cursor, which then advances as wrap and scroll decide.
 	void Put(uint8 code);
@@ -66,6 +71,10 @@ public:
 	// stop at the line's ends.
 	void CursorLeft();
 	void CursorRight();
+	// Line feed: the next row, same column; past the bottom row as wrap and scroll decide.
+	void LineFeed();
+	// Carriage return: column 1 of the row.
+	void CarriageReturn();
 
 	void SetAutoWrap(bool on) { fAutoWrap = on; }
 	void SetAutoScroll(bool on) { fAutoScroll = on; }
@@ -102,4 +111,5 @@ private:
 	uint8 fBrightness = 255;
 	uint8 fContrast = 128;
 	GlyphSet fLoadedSet = GlyphSet::Custom;
+	uint8 fOutputs = 0;
 };

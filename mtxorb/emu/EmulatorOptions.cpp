@@ -13,6 +13,9 @@ const char* const kUsage =
     "  --name NAME        publish the port as NAME in the ports folder\n"
     "  --size COLSxROWS   module size, " kDisplaySizeRule " (default 20x2)\n"
     "  --baud N           the port's initial speed (default 19200)\n"
+    "  --model FAMILY     lcd, lkd, vfd or vkd (as LCDd's Type; default lcd): keypad\n"
+    "                     models (lkd, vkd) take an output number after FE 56/FE 57\n"
+    "                     and know the keypad commands, VFDs (vfd, vkd) FE 59\n"
     "  --show             draw the module live in this terminal\n"
     "  --capture FILE     write every byte that leaves the line to FILE\n"
     "  --screen FILE      write the screen as text, on exit and on SIGUSR1: a UTF-8\n"
@@ -54,6 +57,7 @@ bool parse_options(int argc, char** argv, emulator_options& options, std::string
 		kName = 1,
 		kSize,
 		kBaud,
+		kModel,
 		kShow,
 		kCapture,
 		kScreen,
@@ -67,6 +71,7 @@ bool parse_options(int argc, char** argv, emulator_options& options, std::string
 	    {"name", required_argument, nullptr, kName},
 	    {"size", required_argument, nullptr, kSize},
 	    {"baud", required_argument, nullptr, kBaud},
+	    {"model", required_argument, nullptr, kModel},
 	    {"show", no_argument, nullptr, kShow},
 	    {"capture", required_argument, nullptr, kCapture},
 	    {"screen", required_argument, nullptr, kScreen},
@@ -102,6 +107,15 @@ bool parse_options(int argc, char** argv, emulator_options& options, std::string
 			}
 			options.bitsPerSecond = int32(first);
 			break;
+		case kModel: {
+			const std::optional<ModuleModel> model = module_model_named(value);
+			if (!model) {
+				error = "--model takes lcd, lkd, vfd or vkd, not '" + value + "'";
+				return false;
+			}
+			options.model = *model;
+			break;
+		}
 		case kShow:
 			options.show = true;
 			break;

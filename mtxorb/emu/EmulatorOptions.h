@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ModuleModel.h>
+
 #include <SupportDefs.h>
 
 #include <string>
@@ -11,6 +13,7 @@ struct emulator_options
 	int32 columns = 20;
 	int32 rows = 2;
 	int32 bitsPerSecond = 19200;
+	ModuleModel model = kDefaultModuleModel;
 	bool show = false;
 	std::string capture;
 	std::string screen;

@@ -110,7 +110,7 @@ int main(int argc, char** argv)
 		return 1;
 	}
 
-	CModuleEmulator module(options.columns, options.rows, options.bitsPerSecond);
+	CModuleEmulator module(options.columns, options.rows, options.bitsPerSecond, options.model);
 	if (module.InitCheck() != B_OK) {
 		fprintf(stderr, "mtxorb-emu: cannot create a pseudo-terminal: %s\n",
 		        status_text(module.InitCheck()));

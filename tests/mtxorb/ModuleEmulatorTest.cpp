@@ -167,11 +167,14 @@ TEST_F(ModuleEmulatorTest, CommandInterruptedByFlushIsCut)
 	close(port);
 }
 
-TEST_F(ModuleEmulatorTest, ModuleAnswersThroughThePort)
+TEST_F(ModuleEmulatorTest, ModuleAnswersThroughThePortAtTheLinesSpeed)
 {
-	CModuleEmulator module(20, 2);
-	int port = open_port(module.SlavePath(), B19200);
+	// At 1200 bit/s a character takes 8.3 ms. The line is full duplex: the type's answer goes
+	// back while the second query arrives, the two bytes of the serial number after it.
+	CModuleEmulator module(20, 2, 1200);
+	int port = open_port(module.SlavePath(), B1200);
 	ASSERT_GE(port, 0);
+	const auto start = std::chrono::steady_clock::now();
 	ASSERT_TRUE(write_all(port, hex("FE 37 FE 35")));
 	std::string answer;
 	ASSERT_TRUE(wait_for([&] {
@@ -184,8 +187,10 @@ TEST_F(ModuleEmulatorTest, ModuleAnswersThroughThePort)
 		}
 		return answer.size() >= 3;
 	}));
+	const auto elapsed = std::chrono::steady_clock::now() - start;
 	EXPECT_EQ(answer, byte(CModuleParser::kModuleType) + byte(CModuleParser::kSerialNumber[0]) +
 	                      byte(CModuleParser::kSerialNumber[1]));
+	EXPECT_GE(elapsed, std::chrono::microseconds(6 * 8333 - 1000));
 	close(port);
 }
 

@@ -85,7 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
         stream_case{"CursorRight", 5, 1, "A" + hex("FE 4D") + "X", "A X  \n"},
         stream_case{"CursorLeftAtLineEndWithoutWrap", 3, 1, kNoWrap + "ABCD" + hex("FE 4C") + "X",
                     "ABX\n"},
-        stream_case{"CustomCodesShowTheirNumber", 6, 1, hex("00 01 07 08 0F 20"), "⓪①⑦⓪⑦ \n"},
+        stream_case{"CustomCodesShowTheirNumber", 6, 1, hex("00 01 07 09 0F 20"), "⓪①⑦①⑦ \n"},
+        stream_case{"FormFeedClearsAndHomes", 4, 2, "ABCDEF" + hex("0C") + "X", "X   \n    \n"},
+        stream_case{"CarriageReturnAndLineFeed", 4, 2,
+                    "AB" + hex("0D 0A") + "C" + hex("0A 08") + "D", "C   \nD   \n"},
+        stream_case{"LineFeedAtTheBottomScrolls", 3, 2, "AB" + hex("0A 0A") + "C", "   \n  C\n"},
         stream_case{"FontCodesShowTheirCharacters", 6, 1, hex("10 7E 7F B1 E4 FF"), "▯→←ｱμ█\n"},
         stream_case{"ModesLeaveTheScreen", 4, 1,
                     hex("FE 42 05 FE 46 FE 4A FE 4B FE 53 FE 54 FE 50 80 FE 99 40") + "ok",
@@ -172,13 +176,57 @@ TEST(ModuleParserTest, BarSetsGiveTheGlyphsOfTheirBars)
 TEST(ModuleParserTest, CustomCharacterKeepsFiveDotsAndShowsInItsCells)
 {
 	module_under_test module(4, 1);
-	module.Feed(hex("FE 76 FE 4E 02 FF 11 0A 04 0A 11 1F 00") + hex("02 0A"));
+	module.Feed(hex("FE 76 FE 4E 03 FF 11 0A 04 0A 11 1F 00") + hex("03 0B"));
 	const CModuleScreen::Glyph expected = {0x1F, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x1F, 0x00};
-	EXPECT_EQ(module.screen.CustomGlyph(2), expected);
+	EXPECT_EQ(module.screen.CustomGlyph(3), expected);
 	EXPECT_EQ(module.screen.DotsAt(0, 0), expected);
-	EXPECT_EQ(module.screen.DotsAt(1, 0), expected) << "0x0A repeats character 2";
+	EXPECT_EQ(module.screen.DotsAt(1, 0), expected) << "0x0B repeats character 3";
 	EXPECT_EQ(module.screen.CustomGlyph(0), (CModuleScreen::Glyph{31, 31, 31, 31, 31, 31, 31, 31}))
 	    << "the other characters keep the bar set";
+}
+
+TEST(ModuleParserTest, EachFamilyTakesItsOwnParametersAndNoneFallsIntoTheText)
+{
+	struct model_case
+	{
+		ModuleModel model;
+		std::string stream;
+		std::string screen;
+		uint64 unknown;
+	};
+	// What LCDd sends to each Type: FE 56 alone or with the output's number, FE 59 to VFDs.
+	const model_case cases[] = {
+	    {ModuleModel::Lcd, hex("FE 56 FE 57 FE 50 80 FE 99 FF") + "ok", "ok  \n", 0},
+	    {ModuleModel::Lkd, hex("FE 56 01 FE 57 06 FE 26 FE 41 FE 55 08") + "ok", "ok  \n", 0},
+	    {ModuleModel::Vfd, hex("FE 56 FE 59 02") + "ok", "ok  \n", 0},
+	    {ModuleModel::Vkd, hex("FE 56 03 FE 59 03 FE 4F") + "ok", "ok  \n", 0},
+	    // A keypad module's command on a module without: unknown, its parameter is text.
+	    {ModuleModel::Lcd, hex("FE 55 02") + "ok", "②ok \n", 1},
+	    {ModuleModel::Lkd, hex("FE 59 02") + "ok", "②ok \n", 1},
+	};
+	for (const model_case& c : cases) {
+		CModuleScreen screen(4, 1);
+		CModuleParser parser(screen, c.model);
+		for (char byte : c.stream)
+			parser.Feed(uint8(byte));
+		module_stats stats;
+		parser.AddCounts(stats);
+		EXPECT_EQ(render_text(screen), c.screen) << int(c.model) << " " << c.stream.size();
+		EXPECT_EQ(stats.unknown, c.unknown) << int(c.model);
+		EXPECT_EQ(stats.cut, 0u);
+	}
+
+	CModuleScreen screen(4, 1);
+	CModuleParser keypad(screen, ModuleModel::Lkd);
+	for (char byte : hex("FE 57 02 FE 57 05 FE 56 02 FE 26"))
+		keypad.Feed(uint8(byte));
+	EXPECT_FALSE(screen.Output(2));
+	EXPECT_TRUE(screen.Output(5));
+	EXPECT_EQ(keypad.TakeAnswers(), std::vector<uint8>{0x00}) << "no key pressed";
+	CModuleParser vfd(screen, ModuleModel::Vfd);
+	for (char byte : hex("FE 59 01"))
+		vfd.Feed(uint8(byte));
+	EXPECT_EQ(screen.Brightness(), 85);
 }
 
 TEST(ModuleParserTest, EveryCodeShowsTheBuiltInFont)
