@@ -78,9 +78,11 @@ void CProgressBar::Draw(BRect)
 	const float baseline =
 	    std::floor((bounds.Height() + 1 - height.ascent - height.descent) / 2 + height.ascent);
 	SetHighColor(ui_color(B_PANEL_TEXT_COLOR));
-	DrawString(fElapsedText.c_str(),
-	           BPoint(LabelWidth() - StringWidth(fElapsedText.c_str()), baseline));
-	DrawString(fTotalText.c_str(), BPoint(bounds.right - LabelWidth(), baseline));
+	// The times at the view's edges, in line with the title and the buttons; the bar between
+	// them keeps its length while they grow.
+	DrawString(fElapsedText.c_str(), BPoint(0, baseline));
+	DrawString(fTotalText.c_str(),
+	           BPoint(bounds.right + 1 - StringWidth(fTotalText.c_str()), baseline));
 
 	const BRect inside = BarInside();
 	if (!inside.IsValid())

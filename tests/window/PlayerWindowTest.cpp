@@ -339,3 +339,38 @@ TEST_F(PlayerWindowTest, ResizedSmallerItKeepsEveryButtonWhole)
 		EXPECT_TRUE(bounds.Contains(lock.FindView(name)->Frame())) << name;
 	EXPECT_GE(lock.FindView("lcd")->Bounds().Height(), 20);
 }
+
+TEST_F(PlayerWindowTest, TheTimesLineUpWithTheTitleAndTheButtons)
+{
+	Open();
+	ASSERT_TRUE(eventually([this] { return fState.Get().elapsed > 0; }));
+	BRect title, progress, play;
+	{
+		CWindowLock lock(fWindow);
+		title = lock.FindView("title")->Frame();
+		progress = lock.FindView("progress")->Frame();
+		play = lock.FindView("play")->Frame();
+	}
+	EXPECT_EQ(progress.left, title.left);
+	EXPECT_EQ(play.left, title.left);
+	EXPECT_EQ(progress.right, title.right);
+	ASSERT_TRUE(sync_window(fWindow));
+	window_image image;
+	ASSERT_TRUE(get_window_image(fWindow, &image));
+	// The first and last columns of text in a strip of the window.
+	const auto ink_columns = [&](BRect strip) {
+		int32 first = image.width, last = -1;
+		for (int32 y = int32(strip.top); y <= int32(strip.bottom); y++)
+			for (int32 x = 0; x < image.width; x++)
+				if (image.PixelAt(x, y).red < 100) {
+					first = std::min(first, x);
+					last = std::max(last, x);
+				}
+		return std::pair{first, last};
+	};
+	const auto [titleFirst, titleLast] = ink_columns(title);
+	const auto [timesFirst, timesLast] = ink_columns(progress);
+	// Within a glyph's side bearing of the title's first letter and of the row's right edge.
+	EXPECT_NEAR(timesFirst, titleFirst, 2);
+	EXPECT_NEAR(timesLast, progress.right, 2);
+}

@@ -2,11 +2,13 @@
 // picture moves with the music, and its buttons and keys reach the add-on and the player when
 // xdotool clicks and types like a user.
 
+#include "DotGrid.h"
 #include "PlayerOnXvfb.h"
 #include "WaitFor.h"
 #include "XvfbDisplay.h"
 
 #include <ModuleEmulator.h>
+#include <ModulePicture.h>
 #include <PlayerWindow.h>
 
 #include <WindowTesting.h>
@@ -163,4 +165,123 @@ TEST_F(PlayerWindowXvfbTest, ButtonsReachTheAddOnAndTheQuitKeyEndsThePlayer)
 	// The window kept its place for the next run.
 	EXPECT_TRUE(std::filesystem::exists(std::string(getenv("XDG_CONFIG_HOME")) +
 	                                    "/glowbar/player.settings"));
+}
+
+namespace {
+
+// The module's bezel, the same whatever the backlight.
+bool is_bezel(uint32 pixel)
+{
+	const picture_colour bezel = colours_for(CModuleScreen(20, 2)).bezel;
+	const auto near = [](uint32 value, double share) {
+		return std::abs(int(value & 0xff) - int(share * 255 + 0.5)) <= 1;
+	};
+	return near(pixel >> 16, bezel.red) && near(pixel >> 8, bezel.green) && near(pixel, bezel.blue);
+}
+
+// What is uneven about the LCD picture's dots in a shot of the window, across and down; the
+// picture is found by its bezel, the glass inside it by its colour.
+std::string uneven_picture(const std::vector<uint32>& shot, int32 width, BRect lcd)
+{
+	const auto at = [&](int32 x, int32 y) { return shot[size_t(y) * size_t(width) + size_t(x)]; };
+	BRect picture;
+	bool found = false;
+	for (int32 y = int32(lcd.top); y <= int32(lcd.bottom); y++)
+		for (int32 x = int32(lcd.left); x <= int32(lcd.right); x++)
+			if (is_bezel(at(x, y))) {
+				picture = found ? picture | BRect(x, y, x, y) : BRect(x, y, x, y);
+				found = true;
+			}
+	if (!found)
+		return "no picture";
+	const int32 middle = int32(picture.top + picture.bottom) / 2;
+	int32 x = int32(picture.left);
+	while (x < picture.right && is_bezel(at(x, middle)))
+		x++;
+	const uint32 glass = at(x, middle);
+	// The glass: what the bezel holds.
+	BRect inside(x, picture.top, picture.right, picture.bottom);
+	while (inside.top < middle && is_bezel(at(x, int32(inside.top))))
+		inside.top++;
+	while (inside.bottom > middle && is_bezel(at(x, int32(inside.bottom))))
+		inside.bottom--;
+	while (inside.right > x && is_bezel(at(int32(inside.right), middle)))
+		inside.right--;
+	const auto dot = [&](int32 x, int32 y) {
+		const uint32 pixel = at(x, y);
+		return pixel != glass && !is_bezel(pixel);
+	};
+	const int32 left = int32(inside.left), top = int32(inside.top);
+	const std::string across = uneven_dots(
+	    [&](int32 i) {
+		    for (int32 y = top; y <= int32(inside.bottom); y++)
+			    if (dot(left + i, y))
+				    return true;
+		    return false;
+	    },
+	    inside.IntegerWidth() + 1, 20, CModuleScreen::kDotColumns);
+	const std::string down = uneven_dots(
+	    [&](int32 i) {
+		    for (int32 x = left; x <= int32(inside.right); x++)
+			    if (dot(x, top + i))
+				    return true;
+		    return false;
+	    },
+	    inside.IntegerHeight() + 1, 2, CModuleScreen::kDotRows);
+	return across.empty() && down.empty() ? "" : "across: " + across + "; down: " + down;
+}
+
+} // namespace
+
+TEST_F(PlayerWindowXvfbTest, AtEverySizeTheLcdsDotsAreEven)
+{
+	CPlayerOnXvfb run(sDisplay);
+	ASSERT_TRUE(run.WriteAddOnSettings(true));
+	CPlayerProcess player(run.Run(kBinDir, {"--duration", "60"}));
+	ASSERT_TRUE(player.Started());
+	BRect natural;
+	ASSERT_TRUE(wait_for_x_window(sDisplay, kPlayerWindowTitle, &natural))
+	    << shown_windows() << player.Errors();
+	const BRect lcd = view_in_player_window("lcd");
+	const std::string id = std::to_string(x_window_id(sDisplay, kPlayerWindowTitle));
+
+	struct Size
+	{
+		const char* name;
+		int32 width, height; // asked of the window; the least size holds below it
+	};
+	const Size sizes[] = {{"small", 200, 100},
+	                      {"natural", natural.IntegerWidth() + 1, natural.IntegerHeight() + 1},
+	                      {"large", 900, 420}};
+	for (const Size& size : sizes) {
+		SCOPED_TRACE(size.name);
+		ASSERT_TRUE(run_xdotool(
+		    {"windowsize", id, std::to_string(size.width), std::to_string(size.height)}));
+		// The picture follows the window's size: the LCD view grows with it.
+		BRect frame;
+		std::string uneven;
+		std::vector<uint32> shot;
+		const bool even = wait_for([&] {
+			if (!find_x_window(sDisplay, kPlayerWindowTitle, &frame) ||
+			    (size.width >= natural.Width() && frame.IntegerWidth() + 1 != size.width))
+				return false;
+			BRect view = lcd;
+			view.right += frame.Width() - natural.Width();
+			view.bottom += frame.Height() - natural.Height();
+			shot = grab_screen(sDisplay, frame);
+			if (shot.empty())
+				return false;
+			uneven = uneven_picture(shot, frame.IntegerWidth() + 1, view);
+			return uneven.empty();
+		});
+		EXPECT_TRUE(even) << uneven << " at " << frame.IntegerWidth() + 1 << "x"
+		                  << frame.IntegerHeight() + 1;
+		const std::string artefact =
+		    std::string(GLOWBAR_ARTEFACT_DIR) + "/player-window-" + size.name + ".png";
+		EXPECT_EQ(
+		    write_screen_png(shot, frame.IntegerWidth() + 1, frame.IntegerHeight() + 1, artefact),
+		    B_OK);
+	}
+	player.Signal(SIGTERM);
+	EXPECT_EQ(player.Wait(20000000), 0) << player.Errors();
 }
