@@ -58,19 +58,35 @@ CBandAnalyzer::~CBandAnalyzer()
 	fftwf_free(fFftInput);
 }
 
-// Edges go up by a constant ratio; where that ratio would give a band less than a bin (the
-// low end), the band takes one bin and the remaining bands share the rest of the range
-// logarithmically again.
+// The edges follow the three logarithmic stretches, rounded to bins; where that would give a
+// band less than a bin (the low end), the band takes one bin and the edges catch up later.
 void CBandAnalyzer::PlanBands()
 {
 	const float binWidth = BinWidthHz();
-	const int32 topBin = std::lround(highest_hz_for(fSampleRate) / binWidth);
+	const float topHz = highest_hz_for(fSampleRate);
+	const float shrink = topHz / kHighestHz;
+	struct anchor
+	{
+		int32 band;
+		float hz;
+	};
+	const anchor anchors[] = {{0, kLowestHz},
+	                          {40, kFortyBandsTopHz * shrink},
+	                          {60, kSixtyBandsTopHz * shrink},
+	                          {kBands, topHz}};
+	const auto edge_hz = [&](int32 band) {
+		int32 i = 0;
+		while (anchors[i + 1].band < band)
+			i++;
+		const anchor& from = anchors[i];
+		const anchor& to = anchors[i + 1];
+		const float share = float(band - from.band) / float(to.band - from.band);
+		return from.hz * std::pow(to.hz / from.hz, share);
+	};
 	fBandEdges[0] = std::max<int32>(1, std::lround(kLowestHz / binWidth));
-	for (int32 band = 1; band <= kBands; band++) {
-		const float from = float(fBandEdges[band - 1]);
-		const float ratio = std::pow(float(topBin) / from, 1.0f / float(kBands - band + 1));
-		fBandEdges[band] = std::max<int32>(fBandEdges[band - 1] + 1, std::lround(from * ratio));
-	}
+	for (int32 band = 1; band <= kBands; band++)
+		fBandEdges[band] =
+		    std::max<int32>(fBandEdges[band - 1] + 1, std::lround(edge_hz(band) / binWidth));
 	for (int32 band = 0; band < kBands; band++) {
 		const float centreHz = std::sqrt(BandLowHz(band) * BandHighHz(band));
 		fTiltDb[band] = kTiltDbPerOctave * std::log2(centreHz / 1000.0f);

@@ -8,19 +8,26 @@
 #include <vector>
 
 // Turns audio into the spectrum frames visualization add-ons take: per channel a Hann-windowed
-// FFT of the newest WindowSize() frames, reduced to kBands bands spaced logarithmically from
-// kLowestHz up to kHighestHz (or just under the Nyquist frequency), each at least one FFT bin
-// wide. Band energies in dB, tilted up by kTiltDbPerOctave around 1 kHz to make up for the
-// way music's energy falls towards the treble, are mapped to 0-255 under an automatic gain: a
-// peak tracker follows the loudest band at once and falls back slowly, the range ends
-// kRangeDb below that peak, and the peak never drops below kQuietestPeakDb so that quiet hiss
-// is not pumped up. Ordinary music then fills the upper half; digital silence gives exactly 0.
+// FFT of the newest WindowSize() frames, reduced to kBands bands from kLowestHz up to kHighestHz
+// (or just under the Nyquist frequency), each at least one FFT bin wide.
+//
+// Add-ons that show fewer columns than bands often take the first bands only (one a column on
+// 40 columns: bands 0-39; three a column on 20: bands 0-59). So the bands are spaced
+// logarithmically in three stretches: bands 0-39 reach kFortyBandsTopHz, bands 40-59
+// kSixtyBandsTopHz, the rest the top; at low sample rates all three tops shrink alike. Band
+// energies in dB, tilted up by kTiltDbPerOctave around 1 kHz to make up for the way music's energy
+// falls towards the treble, are mapped to 0-255 under an automatic gain: a peak tracker follows the
+// loudest band at once and falls back slowly, the range ends kRangeDb below that peak, and the peak
+// never drops below kQuietestPeakDb so that quiet hiss is not pumped up. Ordinary music then fills
+// the upper half; digital silence gives exactly 0.
 class CBandAnalyzer
 {
 public:
 	static constexpr int32 kBands = 76;
 	static constexpr float kLowestHz = 30.0f;
 	static constexpr float kHighestHz = 16000.0f;
+	static constexpr float kFortyBandsTopHz = 7000.0f;
+	static constexpr float kSixtyBandsTopHz = 12000.0f;
 	static constexpr int32 kFramesPerSecond = 60;
 	static constexpr float kRangeDb = 54.0f;
 	static constexpr float kTiltDbPerOctave = 3.0f;

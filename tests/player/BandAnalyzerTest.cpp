@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -64,28 +65,34 @@ int32 median(std::vector<uint8> values)
 
 } // namespace
 
-TEST(BandAnalyzerTest, BandsAreAtLeastABinWideAndSpacedLogarithmicallyToTheTop)
+TEST(BandAnalyzerTest, BandsAreAtLeastABinWideAndSpacedLogarithmicallyInThreeStretches)
 {
 	for (int32 rate : {8000, 11025, 22050, 44100, 48000, 96000, 192000}) {
 		SCOPED_TRACE(rate);
 		CBandAnalyzer analyzer(rate, 1);
 		const float top = std::min(16000.0f, 0.45f * float(rate));
+		const float shrink = top / 16000.0f;
 		EXPECT_LE(analyzer.BinWidthHz(), 12.0f);
 		const double framesPerSecond = double(rate) / analyzer.HopSize();
 		EXPECT_GE(framesPerSecond, 40.0);
 		EXPECT_LE(framesPerSecond, 90.0);
 
+		// What 40 columns show (bands 0-39) ends at 7 kHz, what 20 show (0-59) at 12 kHz.
 		EXPECT_NEAR(analyzer.BandLowHz(0), 30.0f, analyzer.BinWidthHz());
+		EXPECT_NEAR(analyzer.BandLowHz(40), 7000.0f * shrink, analyzer.BinWidthHz());
+		EXPECT_NEAR(analyzer.BandLowHz(60), 12000.0f * shrink, analyzer.BinWidthHz());
 		EXPECT_NEAR(analyzer.BandHighHz(kBands - 1), top, analyzer.BinWidthHz());
 		EXPECT_LE(analyzer.FirstBin(kBands), analyzer.WindowSize() / 2);
 		for (int32 band = 0; band < kBands; band++)
 			ASSERT_GE(analyzer.FirstBin(band + 1), analyzer.FirstBin(band) + 1) << band;
 
-		// Above the one-bin bands of the low end, neighbours keep one ratio.
-		const double ratio = analyzer.BandHighHz(kBands - 1) / analyzer.BandLowHz(kBands - 1);
-		for (int32 band = kBands - 20; band < kBands - 1; band++) {
-			const double bandRatio = analyzer.BandHighHz(band) / analyzer.BandLowHz(band);
-			EXPECT_NEAR(bandRatio, ratio, 0.02) << band;
+		// Within a stretch, above the one-bin bands of the low end, neighbours keep one ratio.
+		for (auto [first, last] : {std::pair{24, 39}, std::pair{45, 59}, std::pair{62, 75}}) {
+			const double ratio = analyzer.BandHighHz(last) / analyzer.BandLowHz(last);
+			for (int32 band = first; band < last; band++) {
+				const double bandRatio = analyzer.BandHighHz(band) / analyzer.BandLowHz(band);
+				EXPECT_NEAR(bandRatio, ratio, (ratio - 1.0) * 0.5) << band;
+			}
 		}
 	}
 }
