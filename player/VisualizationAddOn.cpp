@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 
 std::unique_ptr<CVisualizationAddOn> CVisualizationAddOn::Load(const std::string& path,
                                                                std::string& error)
@@ -61,11 +62,19 @@ void CVisualizationAddOn::Cleanup()
 
 std::string default_addon_path()
 {
+	const char* const addOn = "vis_Glowbar.so";
 	char executable[PATH_MAX];
 	const ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
 	if (length <= 0)
-		return "vis_Glowbar.so";
+		return addOn;
 	std::string folder(executable, size_t(length));
 	folder.erase(folder.find_last_of('/') + 1);
-	return folder + "vis_Glowbar.so";
+	// The build tree keeps the add-on beside the player; an installed player has it in its
+	// library folder.
+	const std::string beside = folder + addOn;
+	if (access(beside.c_str(), F_OK) == 0)
+		return beside;
+	// The executable's folder is free of links, so ".." may be folded away as text.
+	return std::filesystem::path(folder + GLOWBAR_INSTALLED_ADDON_FOLDER "/" + addOn)
+	    .lexically_normal();
 }

@@ -44,5 +44,5 @@ private:
 };
 
 // The add-on the player loads when none is named: vis_Glowbar.so beside the player's
-// executable.
+// executable, else the one in the installed library folder.
 std::string default_addon_path();

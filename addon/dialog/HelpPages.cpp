@@ -17,6 +17,9 @@ namespace {
 // The launcher some installations load the program from; its folder holds "doc".
 const char* const kLauncherImage = "Runboard";
 
+// Where the help pages are installed, relative to the program's folder.
+const char* const kInstalledHelpFolder = GLOWBAR_INSTALLED_HELP_FOLDER;
+
 // The message the browser takes a URL in.
 constexpr uint32 kOpenUrl = 'NPOP';
 
@@ -50,9 +53,18 @@ BPath get_app_dir()
 
 void show_help(const char* help)
 {
-	BPath path = get_app_dir();
+	const BPath folder = get_app_dir();
+	BPath path = folder;
 	path.Append("doc");
 	path.Append(help);
+	// An installed program keeps its pages in the data folder instead; the "doc" folder beside
+	// it still wins when it holds the page.
+	if (path.InitCheck() == B_OK && !BEntry(path.Path()).Exists()) {
+		BPath installed(folder.Path(), kInstalledHelpFolder, true);
+		installed.Append(help);
+		if (installed.InitCheck() == B_OK && BEntry(installed.Path()).Exists())
+			path = installed;
+	}
 
 	// Percent-encoded: a '#', '?' or "%41" in the program's folder is part of the file's name,
 	// not a fragment, a query or an escape.

@@ -9,7 +9,8 @@
 // folder of the application's executable; a never-set BPath when neither can be found.
 BPath get_app_dir();
 
-// Opens the page with that path below the "doc" folder of get_app_dir().
+// Opens the page with that path below the "doc" folder of get_app_dir(), or, when that has no
+// such page, the installed one in the data folder that belongs to that program folder.
 void show_help(const char* help);
 
 // Hands the URL to the preferred "text/html" application; tells the user when that fails.

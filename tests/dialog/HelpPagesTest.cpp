@@ -119,3 +119,29 @@ TEST_F(HelpPagesTest, HelpPagesAreInstalledBesideTheProgram)
 	show_help("index.html");
 	EXPECT_EQ(fBrowser.Arguments(), received_page(doc / "index.html"));
 }
+
+TEST_F(HelpPagesTest, InstalledProgramTakesItsPagesFromTheDataFolderUnlessDocHasThem)
+{
+	// An installed tree: the program in bin/, its pages where the install puts them.
+	const fs::path bin = fBrowser.Root() / "a prefix" / "bin";
+	load_image(bin / "Runboard");
+	const fs::path installed = (bin / GLOWBAR_INSTALLED_HELP_FOLDER).lexically_normal();
+	fs::create_directories(installed);
+	std::ofstream(installed / "port.html") << "<html></html>";
+	fBrowser.Register();
+
+	show_help("port.html");
+	EXPECT_EQ(fBrowser.Arguments(), received_page(installed / "port.html"));
+
+	// A page in neither place is still asked for below "doc", so the browser names it.
+	fBrowser.ClearArguments();
+	show_help("missing.html");
+	EXPECT_EQ(fBrowser.Arguments(), received_page(bin / "doc" / "missing.html"));
+
+	// The "doc" folder beside the program comes first.
+	fs::create_directories(bin / "doc");
+	std::ofstream(bin / "doc" / "port.html") << "<html></html>";
+	fBrowser.ClearArguments();
+	show_help("port.html");
+	EXPECT_EQ(fBrowser.Arguments(), received_page(bin / "doc" / "port.html"));
+}

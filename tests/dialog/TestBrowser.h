@@ -55,6 +55,9 @@ public:
 		return log;
 	}
 
+	// Forgets what the browser received, before it is handed the next page.
+	void ClearArguments() const { std::filesystem::remove(Log()); }
+
 	std::filesystem::path Root() const { return fFolder.Path(); }
 
 private:
