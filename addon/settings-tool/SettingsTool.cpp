@@ -7,6 +7,7 @@
 
 #include <DisplaySize.h>
 #include <GlowbarSettings.h>
+#include <GlowbarVersion.h>
 
 #include <SerialPort.h>
 
@@ -25,7 +26,8 @@ enum
 
 const char* const kUsage =
     "usage: glowbar-settings [--size COLSxROWS] [--port NAME] [--title on|off]\n"
-    "       glowbar-settings --list-ports | --probe [PORT] | --test [PORT] | --help\n"
+    "       glowbar-settings --list-ports | --probe [PORT] | --test [PORT]\n"
+    "       glowbar-settings --help | --version\n"
     "\n"
     "Without options, prints the Glowbar LCD settings. With options, changes them and writes\n"
     "the settings file; the add-on reads it when the player loads it.\n"
@@ -39,7 +41,8 @@ const char* const kUsage =
     "                    exit status 0 when one did\n"
     "  --test [PORT]     show a test screen on the configured port (or PORT) for a few\n"
     "                    seconds, then clear it\n"
-    "  --help            this text\n";
+    "  --help            this text\n"
+    "  --version         the program's version\n";
 
 struct Changes
 {
@@ -95,6 +98,10 @@ int main(int argc, char** argv)
 		const char* option = argv[i];
 		if (strcmp(option, "--help") == 0) {
 			fputs(kUsage, stdout);
+			return EXIT_SUCCESS;
+		}
+		if (strcmp(option, "--version") == 0) {
+			printf("glowbar-settings %s\n", GLOWBAR_VERSION);
 			return EXIT_SUCCESS;
 		}
 		if (strcmp(option, "--list-ports") == 0) {

@@ -25,7 +25,8 @@ const char* const kUsage =
     "  --png-size WxH     the picture's size in pixels\n"
     "  --stats FILE       write the counts as JSON on exit\n"
     "  --duration SEC     end after SEC seconds (default: on SIGINT or SIGTERM)\n"
-    "  --help             this text\n";
+    "  --help             this text\n"
+    "  --version          the program's version\n";
 
 namespace {
 
@@ -65,7 +66,8 @@ bool parse_options(int argc, char** argv, emulator_options& options, std::string
 		kPngSize,
 		kStats,
 		kDuration,
-		kHelp
+		kHelp,
+		kVersion
 	};
 	static const option kOptions[] = {
 	    {"name", required_argument, nullptr, kName},
@@ -80,6 +82,7 @@ bool parse_options(int argc, char** argv, emulator_options& options, std::string
 	    {"stats", required_argument, nullptr, kStats},
 	    {"duration", required_argument, nullptr, kDuration},
 	    {"help", no_argument, nullptr, kHelp},
+	    {"version", no_argument, nullptr, kVersion},
 	    {nullptr, 0, nullptr, 0},
 	};
 	opterr = 0;
@@ -150,6 +153,9 @@ bool parse_options(int argc, char** argv, emulator_options& options, std::string
 			break;
 		case kHelp:
 			options.help = true;
+			break;
+		case kVersion:
+			options.version = true;
 			break;
 		default:
 			error = std::string("unknown or incomplete option '") + argv[optind - 1] + "'";

@@ -23,6 +23,7 @@ struct emulator_options
 	std::string stats;
 	double duration = 0; // 0: until a signal ends it
 	bool help = false;
+	bool version = false;
 };
 
 // False with a message in `error` when the command line is not one mtxorb-emu understands.

@@ -1,6 +1,8 @@
 // mtxorb-emu: a Matrix Orbital module on a pseudo-terminal, for anyone without the hardware.
 #include "EmulatorOptions.h"
 
+#include <GlowbarVersion.h>
+
 #include <ModuleEmulator.h>
 #include <ModulePicture.h>
 #include <ScreenText.h>
@@ -93,6 +95,10 @@ int main(int argc, char** argv)
 	}
 	if (options.help) {
 		fputs(kUsage, stdout);
+		return 0;
+	}
+	if (options.version) {
+		printf("mtxorb-emu %s\n", GLOWBAR_VERSION);
 		return 0;
 	}
 
