@@ -1,0 +1,184 @@
+// The tree that cmake --install lays out under a prefix of the test's own: what is in it, and
+// that its programs, manual pages, menu entry and user service work from there.
+
+#include "InstalledPrograms.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kPrefix = GLOWBAR_INSTALLED_TREE;
+const fs::path kLibraryFolder = kPrefix / GLOWBAR_INSTALL_LIBDIR;
+const fs::path kHelpFolder = kPrefix / GLOWBAR_INSTALL_HELPDIR;
+const fs::path kManFolder = kPrefix / "share/man/man1";
+const fs::path kUnit = kPrefix / "lib/systemd/user/glowbar-follow.service";
+const char* const kPrograms[] = {"glowbar-player", "glowbar-settings", "mtxorb-emu"};
+
+std::set<std::string> files_in(const fs::path& folder)
+{
+	std::set<std::string> names;
+	for (const auto& entry : fs::directory_iterator(folder))
+		names.insert(entry.path().filename());
+	return names;
+}
+
+std::string read_text(const fs::path& path)
+{
+	std::ifstream file(path);
+	return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The long options a program's usage names, --help and --version among them.
+std::set<std::string> long_options(const std::string& text)
+{
+	std::set<std::string> options;
+	const std::regex option("--[a-z][a-z0-9-]*[a-z0-9]");
+	for (auto match = std::sregex_iterator(text.begin(), text.end(), option);
+	     match != std::sregex_iterator(); ++match)
+		options.insert(match->str());
+	return options;
+}
+
+std::string manual_page(const std::string& program)
+{
+	return run_program({"gzip", "-dc", kManFolder / (program + ".1.gz")}).output;
+}
+
+} // namespace
+
+TEST(InstalledTreeTest, HoldsTheProgramsTheirLibrariesAndTheirDataAndNoTestOrBenchmark)
+{
+	EXPECT_EQ(files_in(kPrefix / "bin"),
+	          std::set<std::string>({"glowbar-player", "glowbar-settings", "mtxorb-emu"}));
+	EXPECT_EQ(files_in(kLibraryFolder),
+	          std::set<std::string>({"libglowbar-platform.so", "vis_Glowbar.so"}));
+	for (const char* program : kPrograms)
+		EXPECT_EQ(fs::status(kPrefix / "bin" / program).permissions() & fs::perms::others_exec,
+		          fs::perms::others_exec)
+		    << program;
+
+	// Every help page of the source tree.
+	for (const auto& entry : fs::directory_iterator(GLOWBAR_SOURCE_DIR "/doc")) {
+		const fs::path page = entry.path().filename();
+		const bool helpPage = page.extension() == ".html" || page.extension() == ".css";
+		EXPECT_TRUE(!helpPage || fs::is_regular_file(kHelpFolder / page)) << page;
+	}
+
+	for (const char* data :
+	     {"share/applications/glowbar-player.desktop",
+	      "share/icons/hicolor/scalable/apps/glowbar-player.svg",
+	      "share/icons/hicolor/16x16/apps/glowbar-player.png",
+	      "share/icons/hicolor/48x48/apps/glowbar-player.png",
+	      "share/icons/hicolor/256x256/apps/glowbar-player.png", "share/doc/glowbar/README.md",
+	      "share/doc/glowbar/copyright", "share/doc/glowbar/changelog.gz",
+	      "lib/systemd/user/glowbar-follow.service"})
+		EXPECT_TRUE(fs::is_regular_file(kPrefix / data)) << data;
+	for (const char* program : kPrograms)
+		EXPECT_TRUE(fs::is_regular_file(kManFolder / (std::string(program) + ".1.gz"))) << program;
+
+	// Nothing of the tests, benchmarks or fuzzers anywhere.
+	for (const auto& entry : fs::recursive_directory_iterator(kPrefix)) {
+		const std::string name = entry.path().filename();
+		EXPECT_TRUE(name.find("test") == std::string::npos &&
+		            name.find("bench") == std::string::npos &&
+		            name.find("fuzz") == std::string::npos)
+		    << entry.path();
+	}
+}
+
+TEST(InstalledTreeTest, IconsAreSquarePicturesOfTheirFoldersSize)
+{
+	for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+		const std::string dimensions = std::to_string(size) + "x" + std::to_string(size);
+		const fs::path icon =
+		    kPrefix / "share/icons/hicolor" / dimensions / "apps/glowbar-player.png";
+		const program_run described = run_program({"file", "--brief", icon});
+		EXPECT_NE(described.output.find("PNG image data, " + std::to_string(size) + " x " +
+		                                std::to_string(size)),
+		          std::string::npos)
+		    << icon << ": " << described.output;
+	}
+}
+
+TEST(InstalledTreeTest, ProgramsRunFromTheTreeWithItsOwnLibraries)
+{
+	const CInstalledPrograms programs(kPrefix / "bin", kLibraryFolder);
+	programs.ExpectLibrariesFromTheTree();
+	programs.ExpectVersions();
+	programs.ExpectDemoOnAnEmulatedLcd();
+}
+
+TEST(InstalledTreeTest, ManualPagesAreCleanAndNameEveryOptionOfTheirProgramsHelp)
+{
+	const CInstalledPrograms programs(kPrefix / "bin", kLibraryFolder);
+	for (const char* program : kPrograms) {
+		const std::string page = manual_page(program);
+		ASSERT_FALSE(page.empty()) << program;
+
+		const program_run help = programs.Run(program, {"--help"});
+		ASSERT_EQ(help.exit, 0) << program;
+		// The page writes each option's hyphens as \-.
+		const std::string text = std::regex_replace(page, std::regex(R"(\\-)"), "-");
+		const std::set<std::string> documented = long_options(text);
+		for (const std::string& option : long_options(help.output))
+			EXPECT_TRUE(documented.count(option)) << program << "(1) does not name " << option;
+		for (const char* section : {".SH SYNOPSIS", ".SH OPTIONS", ".SH EXIT STATUS",
+		                            ".SH ENVIRONMENT", ".SH FILES", ".SH EXAMPLES"})
+			EXPECT_NE(page.find(section), std::string::npos) << program << ": " << section;
+
+		// As man shows it, and as a strict reader checks it: no warning at all.
+		const CTemporaryFolder scratch;
+		const fs::path source = scratch / (std::string(program) + ".1");
+		std::ofstream(source) << page;
+		const program_run groff = run_program({"groff", "-ww", "-z", "-man", source});
+		EXPECT_EQ(groff.exit, 0) << program;
+		EXPECT_EQ(groff.errors, "") << program;
+		const program_run mandoc = run_program({"mandoc", "-T", "lint", source});
+		EXPECT_EQ(mandoc.exit, 0) << program << ": " << mandoc.output << mandoc.errors;
+		EXPECT_EQ(mandoc.output + mandoc.errors, "") << program;
+	}
+}
+
+TEST(InstalledTreeTest, MenuEntryIsValidAndStartsThePlayerOnAnEmulatedLcd)
+{
+	const fs::path entry = kPrefix / "share/applications/glowbar-player.desktop";
+	const program_run validated = run_program({"desktop-file-validate", entry});
+	EXPECT_EQ(validated.exit, 0);
+	EXPECT_EQ(validated.output + validated.errors, "");
+
+	const std::string text = read_text(entry);
+	EXPECT_NE(text.find("\nExec=glowbar-player --emulate-lcd %F\n"), std::string::npos) << text;
+	EXPECT_NE(text.find("\nIcon=glowbar-player\n"), std::string::npos) << text;
+	EXPECT_NE(text.find("\nCategories=AudioVideo;Audio;Player;\n"), std::string::npos) << text;
+	for (const char* type : {"audio/x-wav", "audio/flac", "audio/x-vorbis+ogg", "audio/mpeg"})
+		EXPECT_NE(text.find(type), std::string::npos) << type;
+}
+
+TEST(InstalledTreeTest, UserServiceRunsTheInstalledPlayerFollowingTheDesktop)
+{
+	const std::string unit = read_text(kUnit);
+	const fs::path player = kPrefix / "bin/glowbar-player";
+	EXPECT_NE(unit.find("\nExecStart=" + player.string() + " --follow-desktop\n"),
+	          std::string::npos)
+	    << unit;
+	EXPECT_NE(unit.find("\nRestart=on-failure\n"), std::string::npos) << unit;
+	EXPECT_NE(unit.find("\nAfter=pipewire-pulse.service pulseaudio.service\n"), std::string::npos)
+	    << unit;
+
+	// systemd's own reading of it, its manual page link included.
+	const CInstalledPrograms programs(kPrefix / "bin", kLibraryFolder);
+	const program_run verified =
+	    run_program({"systemd-analyze", "--user", "verify", kUnit},
+	                {{"XDG_RUNTIME_DIR", programs.Runtime()}, {"MANPATH", kPrefix / "share/man"}});
+	EXPECT_EQ(verified.exit, 0) << verified.errors;
+	EXPECT_EQ(verified.output + verified.errors, "");
+}
