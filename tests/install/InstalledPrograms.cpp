@@ -73,6 +73,13 @@ program_run CInstalledPrograms::Run(const std::string& program,
 	return run_program(all, fEnvironment);
 }
 
+void CInstalledPrograms::ExpectWorkingPrograms() const
+{
+	ExpectLibrariesFromTheTree();
+	ExpectVersions();
+	ExpectDemoOnAnEmulatedLcd();
+}
+
 void CInstalledPrograms::ExpectVersions() const
 {
 	for (const char* program : kPrograms) {

@@ -32,14 +32,16 @@ public:
 	std::filesystem::path Runtime() const { return fRoot.Path() + "/runtime"; }
 	program_run Run(const std::string& program, const std::vector<std::string>& arguments) const;
 
-	// Checks, with test expectations, what every installed tree must do: each program prints
-	// the project's version; its libraries come from the tree; the player plays the demo for
-	// two seconds on an emulated LCD with the installed add-on.
-	void ExpectVersions() const;
-	void ExpectLibrariesFromTheTree() const;
-	void ExpectDemoOnAnEmulatedLcd() const;
+	// Checks, with test expectations, what every installed tree must do: its programs and the
+	// add-on load their libraries from the tree, each program prints the project's version,
+	// and the player plays the demo for two seconds on an emulated LCD with the installed add-on.
+	void ExpectWorkingPrograms() const;
 
 private:
+	void ExpectLibrariesFromTheTree() const;
+	void ExpectVersions() const;
+	void ExpectDemoOnAnEmulatedLcd() const;
+
 	std::filesystem::path fBin;
 	std::filesystem::path fLibraryFolder;
 	CTemporaryFolder fRoot;

@@ -111,10 +111,7 @@ TEST(InstalledTreeTest, IconsAreSquarePicturesOfTheirFoldersSize)
 
 TEST(InstalledTreeTest, ProgramsRunFromTheTreeWithItsOwnLibraries)
 {
-	const CInstalledPrograms programs(kPrefix / "bin", kLibraryFolder);
-	programs.ExpectLibrariesFromTheTree();
-	programs.ExpectVersions();
-	programs.ExpectDemoOnAnEmulatedLcd();
+	CInstalledPrograms(kPrefix / "bin", kLibraryFolder).ExpectWorkingPrograms();
 }
 
 TEST(InstalledTreeTest, ManualPagesAreCleanAndNameEveryOptionOfTheirProgramsHelp)

@@ -87,10 +87,7 @@ TEST(PackageTest, CarriesItsCopyrightAndChangelogWhereDebianLooksForThem)
 
 TEST(PackageTest, ProgramsRunFromTheUnpackedPackage)
 {
-	const CInstalledPrograms programs(kRoot / "usr/bin", kLibraryFolder);
-	programs.ExpectLibrariesFromTheTree();
-	programs.ExpectVersions();
-	programs.ExpectDemoOnAnEmulatedLcd();
+	CInstalledPrograms(kRoot / "usr/bin", kLibraryFolder).ExpectWorkingPrograms();
 }
 
 TEST(PackageTest, SettingsToolListsThePortsOfTheUsersPortsFolder)
