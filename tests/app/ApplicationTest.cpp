@@ -56,7 +56,7 @@ TEST(ApplicationTest, RunsInTheCallingThreadAndIsFoundBySignatureUntilItQuits)
 	EXPECT_TRUE(be_roster->IsRunning(upper.c_str()));
 
 	std::thread other([&] {
-		ASSERT_TRUE(eventually([&] { return application->fReadyCount.load() == 1; }));
+		ASSERT_TRUE(wait_for([&] { return application->fReadyCount.load() == 1; }));
 		status_t result;
 		BMessenger messenger(signature.c_str(), -1, &result);
 		EXPECT_EQ(result, B_OK);

@@ -159,7 +159,7 @@ TEST(LooperTest, QuitFromInsideDeletesTheLooperAfterTheMessage)
 	ASSERT_EQ(messenger.SendMessage('QUIT'), B_OK);
 	// The looper may be gone by now; a messenger, unlike the pointer, stays safe to use.
 	messenger.SendMessage('LATE');
-	ASSERT_TRUE(eventually([&] { return deleted.load(); }));
+	ASSERT_TRUE(wait_for([&] { return deleted.load(); }));
 	EXPECT_FALSE(messenger.IsValid());
 	EXPECT_EQ(log.Whats(), std::vector<uint32>{'QUIT'});
 }
@@ -190,7 +190,7 @@ TEST(LooperTest, QuitRequestedDecidesWhetherTheLooperQuits)
 
 	looper->fMayQuit = true;
 	ASSERT_EQ(messenger.SendMessage(B_QUIT_REQUESTED), B_OK);
-	ASSERT_TRUE(eventually([&] { return deleted.load(); }));
+	ASSERT_TRUE(wait_for([&] { return deleted.load(); }));
 	EXPECT_FALSE(messenger.IsValid());
 }
 
@@ -199,7 +199,7 @@ TEST(LooperTest, LockWaitsForTheDispatchInProgress)
 	auto* looper = new CBlockingLooper;
 	looper->Run();
 	looper->PostMessage('BLCK');
-	ASSERT_TRUE(eventually([&] { return looper->fEntered.load(); }));
+	ASSERT_TRUE(wait_for([&] { return looper->fEntered.load(); }));
 	EXPECT_EQ(looper->LockWithTimeout(0), B_WOULD_BLOCK);
 	EXPECT_EQ(looper->LockWithTimeout(50000), B_TIMED_OUT);
 	EXPECT_FALSE(looper->IsLocked());

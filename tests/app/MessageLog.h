@@ -7,6 +7,8 @@
 #include <Message.h>
 #include <OS.h>
 
+#include "WaitFor.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -34,7 +36,7 @@ public:
 	bool WaitFor(size_t count)
 	{
 		std::unique_lock<std::mutex> lock(fMutex);
-		return fChanged.wait_for(lock, std::chrono::seconds(20),
+		return fChanged.wait_for(lock, std::chrono::microseconds(kGenerousTimeout),
 		                         [&] { return fReceived.size() >= count; });
 	}
 
@@ -91,15 +93,3 @@ public:
 private:
 	CMessageLog& fLog;
 };
-
-// Polls a condition until it holds or a generous deadline passes.
-template <typename Condition> bool eventually(Condition condition)
-{
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-	while (!condition()) {
-		if (std::chrono::steady_clock::now() > deadline)
-			return false;
-		snooze(1000);
-	}
-	return true;
-}

@@ -175,7 +175,7 @@ TEST(RosterTest, LaunchStartsADesktopApplicationWithTheUrlAsOneArgument)
 	EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's launches failed";
 
 	// Two launches: one with the URL, one by the id without suffix and without a message.
-	ASSERT_TRUE(eventually([&] { return records_in(folder).size() >= 2; }));
+	ASSERT_TRUE(wait_for([&] { return records_in(folder).size() >= 2; }));
 	std::multiset<std::vector<std::string>> launched;
 	for (const fs::path& record : records_in(folder))
 		launched.insert(read_arguments(record));

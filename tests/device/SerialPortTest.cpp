@@ -2,12 +2,13 @@
 
 #include <OS.h>
 
-#include "PseudoTerminal.h"
 #include "TemporaryFolder.h"
+#include "TestPort.h"
 #include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -24,10 +25,6 @@ namespace {
 class SerialPortTest : public testing::Test
 {
 protected:
-	SerialPortTest() : fRuntime("XDG_RUNTIME_DIR", fRuntimeFolder.Path()) {}
-
-	void SetUp() override { ASSERT_TRUE(fTerminal.IsValid()); }
-
 	std::string PublishPort(const char* name)
 	{
 		BPath folder;
@@ -37,9 +34,8 @@ protected:
 		return link;
 	}
 
-	CTemporaryFolder fRuntimeFolder;
-	CScopedEnvironment fRuntime;
-	CPseudoTerminal fTerminal;
+	CTemporaryFolder fRuntime{kXdgRuntime};
+	CTestPort fTerminal;
 };
 
 } // namespace
@@ -267,7 +263,7 @@ TEST_F(SerialPortTest, NamesAreLookedUpInThePortsFolderFirst)
 	std::string link = PublishPort("serial1");
 	BPath folder;
 	ASSERT_EQ(serial_ports_folder(&folder), B_OK);
-	EXPECT_EQ(folder, (fRuntimeFolder / "glowbar/ports").c_str());
+	EXPECT_EQ(folder, fRuntime.PortsFolder().c_str());
 	struct stat info;
 	ASSERT_EQ(stat(folder.Path(), &info), 0);
 	EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -375,7 +371,7 @@ TEST_F(SerialPortTest, AWriteToAPeerThatNeverReadsReturnsWithinItsBound)
 TEST_F(SerialPortTest, WritesFindTheDeviceRemovedWhenTheLineHangsUpOrItsNameGoes)
 {
 	// Hung up, as the line of an unplugged adapter is: the other end has gone.
-	auto terminal = std::make_unique<CPseudoTerminal>();
+	auto terminal = std::make_unique<CTestPort>();
 	BSerialPort hungUp;
 	ASSERT_GT(hungUp.Open(terminal->SlavePath().c_str()), 0);
 	EXPECT_EQ(hungUp.Write("x", 1), 1);

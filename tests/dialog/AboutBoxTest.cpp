@@ -1,6 +1,7 @@
 #include "GlowbarPlugin.h"
 
 #include "Color.h"
+#include "TemporaryFolder.h"
 #include "TestPort.h"
 #include "WindowHarness.h"
 
@@ -55,7 +56,7 @@ about_view read_about(const CWindowDriver& window)
 
 TEST(AboutBoxTest, AboutQuestionShowsNothing)
 {
-	CTempXdg xdg;
+	CTemporaryFolder xdg{kXdgConfig | kXdgRuntime};
 	CGlowbar_Plugin plugin;
 	EXPECT_TRUE(plugin.About(true));
 	EXPECT_TRUE(windows_titled("GlowbarPlugin_About").empty());
@@ -63,7 +64,7 @@ TEST(AboutBoxTest, AboutQuestionShowsNothing)
 
 TEST(AboutBoxTest, AboutShowsTheStyledAlertAndReturnsOnlyOnceItIsClosed)
 {
-	CTempXdg xdg;
+	CTemporaryFolder xdg{kXdgConfig | kXdgRuntime};
 	CGlowbar_Plugin plugin;
 	std::atomic<bool> returned = false;
 	std::atomic<bool> answer = false;

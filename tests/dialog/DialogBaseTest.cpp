@@ -193,13 +193,13 @@ TEST(DialogBaseTest, OkClosesTheWindowOnlyWhenAccepted)
 		CTestDialog* dialog = new CTestDialog(BRect(0, 0, 300, 200), false, &record);
 		CWindowHarness window(dialog, "OkDialog");
 		window.Click(dialog->FindView("OkButton"));
-		ASSERT_TRUE(wait_until([&] { return record.okCalls == 1; })) << accepted;
+		ASSERT_TRUE(wait_for([&] { return record.okCalls == 1; })) << accepted;
 		if (accepted) {
 			EXPECT_TRUE(window.WaitUntilGone());
 		} else {
 			// Enter reaches OK through the default button, and still leaves the window open.
 			window.PressKey(B_ENTER);
-			ASSERT_TRUE(wait_until([&] { return record.okCalls == 2; }));
+			ASSERT_TRUE(wait_for([&] { return record.okCalls == 2; }));
 			ASSERT_TRUE(window.Sync());
 			EXPECT_TRUE(window.IsAlive());
 		}

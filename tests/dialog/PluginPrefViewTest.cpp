@@ -4,6 +4,7 @@
 #include "GlowbarSettings.h"
 #include "ModuleParser.h"
 #include "ModuleScreen.h"
+#include "TemporaryFolder.h"
 #include "TestPort.h"
 #include "VisStructs.h"
 #include "WindowHarness.h"
@@ -112,7 +113,7 @@ protected:
 		return driver;
 	}
 
-	CTempXdg fXdg;
+	CTemporaryFolder fXdg{kXdgConfig | kXdgRuntime};
 	CTestPort fSerial1{"serial1"};
 	CTestPort fOther{"lcd-b"};
 	std::unique_ptr<CGlowbar_Plugin> fPlugin;
@@ -298,7 +299,7 @@ TEST_F(PluginPrefViewTest, APortsStableNameIsOfferedReadablyAndOpensTheAdapter)
 {
 	// A device folder with a USB adapter: ttyUSB3, which the stable name leads to, is the
 	// pseudo-terminal of "lcd-b".
-	CTempFolder devices;
+	CTemporaryFolder devices;
 	std::filesystem::create_directories(devices.Path() + "/serial/by-id");
 	std::filesystem::create_symlink(fOther.SlavePath(), devices.Path() + "/ttyUSB3");
 	const std::string stable =
@@ -472,10 +473,7 @@ TEST_F(PluginPrefViewTest, FramesAreTakenWhileTheDeviceAlertWaitsForTheUser)
 		RenderLoud();
 		rendered = true;
 	});
-	const bigtime_t deadline = system_time() + 10000000;
-	while (!rendered && system_time() < deadline)
-		snooze(1000);
-	EXPECT_TRUE(rendered) << "Render waited for the alert";
+	EXPECT_TRUE(wait_for([&] { return rendered.load(); })) << "Render waited for the alert";
 	CWindowDriver alertWindow(alert);
 	alertWindow.PressKey(B_ENTER);
 	EXPECT_TRUE(alertWindow.WaitUntilGone());

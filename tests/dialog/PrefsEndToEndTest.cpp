@@ -71,8 +71,6 @@ protected:
 	{
 		ASSERT_FALSE(sDisplay.empty()) << "Xvfb did not start";
 		std::filesystem::create_directories(kArtefacts);
-		std::filesystem::create_directory(fRoot / "config");
-		mkdir((fRoot / "runtime").c_str(), 0700);
 	}
 
 	// Runs a helper program (found on PATH) on the test's display; answers its standard output.
@@ -201,8 +199,8 @@ protected:
 	CPlayerProcess::Setup PlayerSetup()
 	{
 		return {{kBinDir + "/glowbar-player", "--mute"},
-		        {{"XDG_CONFIG_HOME", fRoot / "config"},
-		         {"XDG_RUNTIME_DIR", fRoot / "runtime"},
+		        {{"XDG_CONFIG_HOME", fRoot.ConfigHome()},
+		         {"XDG_RUNTIME_DIR", fRoot.RuntimeDir()},
 		         {"DISPLAY", sDisplay},
 		         {"GLOWBAR_DISPLAY", "sdl"},
 		         {"WAYLAND_DISPLAY", ""},
@@ -210,10 +208,8 @@ protected:
 		        true};
 	}
 
-	CTemporaryFolder fRoot;
 	// The test reads and writes the same settings and ports as the player it runs.
-	CScopedEnvironment fConfig{"XDG_CONFIG_HOME", fRoot / "config"};
-	CScopedEnvironment fRuntime{"XDG_RUNTIME_DIR", fRoot / "runtime"};
+	CTemporaryFolder fRoot{kXdgConfig | kXdgRuntime};
 };
 
 // Pixel rows lit in each column of the module's screen.

@@ -23,12 +23,7 @@ inline std::string read_text(const std::filesystem::path& path)
 class CTestBrowser
 {
 public:
-	CTestBrowser()
-	{
-		const std::filesystem::path root = fFolder.Path();
-		std::filesystem::create_directories(root / "data" / "applications");
-		std::filesystem::create_directories(root / "config");
-	}
+	CTestBrowser() { std::filesystem::create_directories(Root() / "data" / "applications"); }
 
 	void Register() const
 	{
@@ -68,9 +63,5 @@ private:
 		std::ofstream(path) << contents;
 	}
 
-	CTemporaryFolder fFolder;
-	CScopedEnvironment fDataHome{"XDG_DATA_HOME", fFolder / "data"};
-	CScopedEnvironment fConfigHome{"XDG_CONFIG_HOME", fFolder / "config"};
-	CScopedEnvironment fDataDirs{"XDG_DATA_DIRS", fFolder / "system-data"};
-	CScopedEnvironment fConfigDirs{"XDG_CONFIG_DIRS", fFolder / "system-config"};
+	CTemporaryFolder fFolder{kXdgConfig | kXdgDesktop};
 };

@@ -8,26 +8,9 @@
 #include <algorithm>
 #include <filesystem>
 
-namespace {
-
-constexpr bigtime_t kDeadline = 10000000;
-
-} // namespace
-
-bool wait_until(const std::function<bool()>& condition)
-{
-	const bigtime_t deadline = system_time() + kDeadline;
-	while (!condition()) {
-		if (system_time() > deadline)
-			return false;
-		snooze(1000);
-	}
-	return true;
-}
-
 bool find_window(const char* title, BMessenger* window, const std::vector<BMessenger>& except)
 {
-	return wait_until([&] {
+	return wait_for([&] {
 		for (const window_record& record : list_windows()) {
 			if (record.title == title && record.visible && record.window.IsValid() &&
 			    std::find(except.begin(), except.end(), record.window) == except.end()) {

@@ -9,6 +9,8 @@
 #include <String.h>
 #include <WindowTesting.h>
 
+#include "WaitFor.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,9 +51,6 @@ private:
 // Waits up to a generous deadline for a shown window with that title, other than those listed.
 bool find_window(const char* title, BMessenger* window, const std::vector<BMessenger>& except = {});
 std::vector<BMessenger> windows_titled(const char* title);
-
-// A polled condition with a generous deadline.
-bool wait_until(const std::function<bool()>& condition);
 
 // A titled off-screen window holding one view, shown; quit at the end if still there.
 class CWindowHarness : public CWindowDriver

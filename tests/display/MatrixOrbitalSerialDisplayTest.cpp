@@ -1,6 +1,7 @@
 #include "MatrixOrbitalSerialDisplay.h"
 
 #include "LineTiming.h"
+#include "TemporaryFolder.h"
 #include "TestPort.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,8 @@ Bytes text_bytes(const std::string& text)
 class MatrixOrbitalSerialDisplayTest : public testing::Test
 {
 protected:
-	CTempXdg fXdg;
-	CTestPort fPort;
+	CTemporaryFolder fXdg{kXdgConfig | kXdgRuntime};
+	CTestPort fPort{"serial1"};
 	CMatrixOrbitalSerialDisplay fDisplay;
 };
 

@@ -46,19 +46,14 @@ std::vector<int32> bar_heights(const std::vector<std::string>& rows, size_t firs
 class PlayerEndToEndTest : public testing::Test
 {
 protected:
-	void SetUp() override
-	{
-		ASSERT_FALSE(fRoot.Path().empty());
-		std::filesystem::create_directory(fRoot / "config");
-		mkdir((fRoot / "runtime").c_str(), 0700);
-	}
+	void SetUp() override { ASSERT_FALSE(fRoot.Path().empty()); }
 
 	CPlayerProcess::Setup PlayerRun(std::vector<std::string> arguments, bool terminal = false)
 	{
 		arguments.insert(arguments.begin(), kPlayer);
 		return {arguments,
-		        {{"XDG_CONFIG_HOME", fRoot / "config"},
-		         {"XDG_RUNTIME_DIR", fRoot / "runtime"},
+		        {{"XDG_CONFIG_HOME", fRoot.ConfigHome()},
+		         {"XDG_RUNTIME_DIR", fRoot.RuntimeDir()},
 		         {"GLOWBAR_RECORDER_LOG", fRoot / "calls"},
 		         {"GLOWBAR_DISPLAY", "none"},
 		         {"DISPLAY", ""},
@@ -77,13 +72,10 @@ protected:
 		ASSERT_EQ(settings.Write(), B_OK);
 	}
 
-	std::string SettingsPath() const
-	{
-		return fRoot / "config/Kv-Amp/VisPlugin_Glowbar.preferences";
-	}
+	std::string SettingsPath() const { return fRoot.SettingsFile(); }
 	std::string PortLink(const std::string& name = "serial1") const
 	{
-		return fRoot / ("runtime/glowbar/ports/" + name);
+		return fRoot.PortsFolder() + "/" + name;
 	}
 	std::vector<std::string> Calls() const { return lines_of(read_file(fRoot / "calls")); }
 	size_t Renders() const
@@ -94,10 +86,8 @@ protected:
 		return count;
 	}
 
-	CTemporaryFolder fRoot;
 	// The test process reads and writes the same settings and ports as the player it runs.
-	CScopedEnvironment fConfig{"XDG_CONFIG_HOME", fRoot / "config"};
-	CScopedEnvironment fRuntime{"XDG_RUNTIME_DIR", fRoot / "runtime"};
+	CTemporaryFolder fRoot{kXdgConfig | kXdgRuntime};
 };
 
 } // namespace

@@ -126,18 +126,13 @@ std::optional<int> CPlayerProcess::Wait(bigtime_t timeout)
 {
 	if (fExit || fPid <= 0)
 		return fExit;
-	const bigtime_t deadline = system_time() + timeout;
-	do {
-		int status;
-		if (waitpid(fPid, &status, WNOHANG) == fPid) {
-			fExit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-			if (fReader.joinable())
-				fReader.join();
-			return fExit;
-		}
-		snooze(5000);
-	} while (system_time() < deadline);
-	return std::nullopt;
+	int status;
+	if (!wait_for([&] { return waitpid(fPid, &status, WNOHANG) == fPid; }, timeout, 5000))
+		return std::nullopt;
+	fExit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+	if (fReader.joinable())
+		fReader.join();
+	return fExit;
 }
 
 void CPlayerProcess::Signal(int signal)

@@ -1,6 +1,7 @@
 #include "KvAFE_Receiver.h"
 
 #include "FrontEndTestSupport.h"
+#include "TemporaryFolder.h"
 #include "TestPlayer.h"
 
 #include <FrontEndProtocol.h>
@@ -92,7 +93,7 @@ protected:
 		return registered;
 	}
 
-	CEmptyDesktop fDesktop;
+	CTemporaryFolder fDesktop{kXdgConfig | kXdgDesktop};
 	looper_ptr<KvAFE_Receiver> fLooper;
 	KvAFE_Receiver* fReceiver = nullptr;
 	BMessenger fMailbox;
@@ -240,7 +241,7 @@ TEST_F(ReceiverTest, SendMsgRegistersWaitsAndForwardsWhenTheAnswerComesInTime)
 		forwarded = service.CountRequests(MSG_FRONTEND_INFO) > requests;
 		if (forwarded) {
 			FrontEndInfo info;
-			ASSERT_TRUE(wait_until([&] { return take_record(*receiver, &info); }));
+			ASSERT_TRUE(wait_for([&] { return take_record(*receiver, &info); }));
 			EXPECT_EQ(info.Title(), "In time");
 		}
 	}
@@ -254,7 +255,7 @@ TEST_F(ReceiverTest, SendMsgDropsTheMessageWhenTheRegistrationAnswerIsLate)
 	BMessage request(MSG_FRONTEND_INFO);
 
 	fReceiver->SendMsg(&request);
-	ASSERT_TRUE(wait_until([&] { return Registered(); }));
+	ASSERT_TRUE(wait_for([&] { return Registered(); }));
 	flush_looper(BMessenger(&player.Service()));
 	EXPECT_EQ(player.Service().CountRequests(MSG_FRONTEND_REGISTER), 1);
 	EXPECT_EQ(player.Service().CountRequests(MSG_FRONTEND_INFO), 0);

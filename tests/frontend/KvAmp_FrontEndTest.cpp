@@ -1,6 +1,7 @@
 #include "KvAmp_FrontEnd.h"
 
 #include "FrontEndTestSupport.h"
+#include "TemporaryFolder.h"
 #include "TestPlayer.h"
 
 #include <FrontEndProtocol.h>
@@ -46,7 +47,7 @@ protected:
 		return system_time() - start;
 	}
 
-	CEmptyDesktop fDesktop;
+	CTemporaryFolder fDesktop{kXdgConfig | kXdgDesktop};
 };
 
 TEST_F(FrontEndTest, RegistersOnceAndPollsThePlayerTwiceASecond)
@@ -74,7 +75,7 @@ TEST_F(FrontEndTest, RegistersOnceAndPollsThePlayerTwiceASecond)
 	EXPECT_LE(registrations, 2);
 
 	FrontEndInfo info;
-	ASSERT_TRUE(wait_until([&] { return take_record(*frontEnd->fReceiver, &info); }));
+	ASSERT_TRUE(wait_for([&] { return take_record(*frontEnd->fReceiver, &info); }));
 	EXPECT_EQ(info.Title(), "Polled");
 
 	thread_info loop;
@@ -161,7 +162,7 @@ TEST_F(FrontEndTest, AbortReturnsWhileThePlayerTakesNoMoreMessages)
 	BMessenger service(&player.Service());
 	ASSERT_TRUE(player.Service().WaitForRequests(MSG_FRONTEND_INFO, 1, kGenerousTimeout));
 	// Fill what room is left, so that every further send has to wait.
-	ASSERT_TRUE(wait_until([&] {
+	ASSERT_TRUE(wait_for([&] {
 		BMessage probe('Prob');
 		return service.SendMessage(&probe, static_cast<BHandler*>(nullptr), 0) == B_WOULD_BLOCK;
 	}));
@@ -190,7 +191,7 @@ TEST_F(FrontEndTest, DeletingTheFrontEndEndsTheReceiverLoop)
 	frontEnd.reset();
 	EXPECT_FALSE(mailbox.IsValid());
 	thread_info info;
-	EXPECT_TRUE(wait_until([&] { return get_thread_info(loop, &info) == B_BAD_THREAD_ID; }));
+	EXPECT_TRUE(wait_for([&] { return get_thread_info(loop, &info) == B_BAD_THREAD_ID; }));
 }
 
 TEST_F(FrontEndTest, RegistersAgainWhenThePlayerComesBack)
@@ -200,15 +201,13 @@ TEST_F(FrontEndTest, RegistersAgainWhenThePlayerComesBack)
 	auto frontEnd = StartFrontEnd(20000);
 	KvAFE_Receiver& receiver = *frontEnd->fReceiver;
 	FrontEndInfo info;
-	ASSERT_TRUE(
-	    wait_until([&] { return take_record(receiver, &info) && info.Title() == "Before"; }));
+	ASSERT_TRUE(wait_for([&] { return take_record(receiver, &info) && info.Title() == "Before"; }));
 
 	player.Stop();
-	ASSERT_TRUE(wait_until([&] { return !Registered(receiver); }));
+	ASSERT_TRUE(wait_for([&] { return !Registered(receiver); }));
 	player.Start();
 	player.Service().SetTitle("After");
-	ASSERT_TRUE(
-	    wait_until([&] { return take_record(receiver, &info) && info.Title() == "After"; }));
+	ASSERT_TRUE(wait_for([&] { return take_record(receiver, &info) && info.Title() == "After"; }));
 	EXPECT_GE(player.Service().CountRequests(MSG_FRONTEND_REGISTER), 1);
 }
 

@@ -1,5 +1,7 @@
 #include "TestPlayer.h"
 
+#include "WaitFor.h"
+
 #include <AppDefs.h>
 #include <Application.h>
 #include <Messenger.h>
@@ -27,12 +29,10 @@ private:
 	CFrontEndService* fService;
 };
 
-// Polls until the player's reachability by signature is as wanted.
+// Waits until the player's reachability by signature is as wanted.
 void wait_for_player(bool reachable)
 {
-	bigtime_t deadline = system_time() + 10000000;
-	while (BMessenger(CTestPlayer::kSignature).IsValid() != reachable && system_time() < deadline)
-		snooze(1000);
+	wait_for([reachable] { return BMessenger(CTestPlayer::kSignature).IsValid() == reachable; });
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TEST(AlertTest, ShortcutKeyAnswersWithItsButton)
 	EXPECT_FALSE(runner.Done());
 	post_key(window, B_ESCAPE);
 	ASSERT_TRUE(wait_for_window_to_close(window));
-	ASSERT_TRUE(eventually([&] { return runner.Done(); }));
+	ASSERT_TRUE(wait_for([&] { return runner.Done(); }));
 	EXPECT_EQ(runner.Answer(), 0);
 }
 
@@ -59,7 +59,7 @@ TEST(AlertTest, ClickOrEnterAnswersWithTheButtonsIndex)
 	BMessenger window = wait_for_window("Three");
 	ASSERT_TRUE(window.IsValid());
 	ASSERT_EQ(post_click_on_view(window, "Two"), B_OK);
-	ASSERT_TRUE(eventually([&] { return runner.Done(); }));
+	ASSERT_TRUE(wait_for([&] { return runner.Done(); }));
 	EXPECT_EQ(runner.Answer(), 1);
 	EXPECT_TRUE(wait_for_window_to_close(window));
 
@@ -68,7 +68,7 @@ TEST(AlertTest, ClickOrEnterAnswersWithTheButtonsIndex)
 	window = wait_for_window("Enter");
 	ASSERT_TRUE(window.IsValid());
 	post_key(window, B_ENTER);
-	ASSERT_TRUE(eventually([&] { return secondRunner.Done(); }));
+	ASSERT_TRUE(wait_for([&] { return secondRunner.Done(); }));
 	EXPECT_EQ(secondRunner.Answer(), 1);
 }
 
@@ -80,7 +80,7 @@ TEST(AlertTest, AsynchronousGoSendsTheAnswerToTheInvokersTarget)
 	BMessenger window = wait_for_window("Async");
 	ASSERT_TRUE(window.IsValid());
 	post_click_on_view(window, "No");
-	ASSERT_TRUE(eventually([&] { return collector->Count('answ') == 1; }));
+	ASSERT_TRUE(wait_for([&] { return collector->Count('answ') == 1; }));
 	int32 which = -1;
 	EXPECT_EQ(collector->Received().front().FindInt32("which", &which), B_OK);
 	EXPECT_EQ(which, 0);
@@ -133,6 +133,6 @@ TEST(AlertTest, ShowsItsIconTextAndButtonsAndGrowsWithStyledText)
 	EXPECT_NEAR(ok.right, image.width - 1 - 10 + 3, 1);
 	EXPECT_NEAR(ok.bottom, image.height - 1 - 10 + 3, 1);
 	post_key(window, B_ESCAPE);
-	ASSERT_TRUE(eventually([&] { return runner.Done(); }));
+	ASSERT_TRUE(wait_for([&] { return runner.Done(); }));
 	EXPECT_EQ(runner.Answer(), 0);
 }

@@ -109,7 +109,7 @@ TEST_F(ControlTest, ButtonInvokesOnceWhenReleasedInsideAndNeverOutside)
 	window_image released;
 	ASSERT_TRUE(get_window_image(fMessenger, &released));
 	EXPECT_FALSE(same_rgb(held.PixelAt(30, 15), released.PixelAt(30, 15)));
-	ASSERT_TRUE(eventually([&] { return fCollector->Count(kPressed) == 1; }));
+	ASSERT_TRUE(wait_for([&] { return fCollector->Count(kPressed) == 1; }));
 
 	// Pressed, dragged out and released outside: no message.
 	post_mouse_down(fMessenger, BPoint(20, 20));
@@ -122,7 +122,7 @@ TEST_F(ControlTest, ButtonInvokesOnceWhenReleasedInsideAndNeverOutside)
 	post_mouse_up(fMessenger, BPoint(150, 150));
 	post_click(fMessenger, BPoint(20, 20));
 	ASSERT_TRUE(sync_window(fMessenger));
-	ASSERT_TRUE(eventually([&] { return fCollector->Count(kPressed) == 2; }));
+	ASSERT_TRUE(wait_for([&] { return fCollector->Count(kPressed) == 2; }));
 	EXPECT_EQ(fCollector->Count(kOther), 0u);
 
 	BMessage message = fCollector->Received().front();
@@ -140,7 +140,7 @@ TEST_F(ControlTest, DisabledButtonIgnoresClicks)
 	}
 	post_click(fMessenger, BPoint(20, 20));
 	post_click(fMessenger, BPoint(120, 20));
-	ASSERT_TRUE(eventually([&] { return fCollector->Count(kOther) == 1; }));
+	ASSERT_TRUE(wait_for([&] { return fCollector->Count(kOther) == 1; }));
 	EXPECT_EQ(fCollector->Count(kPressed), 0u);
 }
 
@@ -157,7 +157,7 @@ TEST_F(ControlTest, EnterInvokesTheDefaultButtonWhichWearsAFrame)
 		fKeys->MakeFocus();
 	}
 	post_key(fMessenger, B_ENTER);
-	ASSERT_TRUE(eventually([&] { return fCollector->Count(kOther) == 1; }));
+	ASSERT_TRUE(wait_for([&] { return fCollector->Count(kOther) == 1; }));
 	EXPECT_EQ(fCollector->Count(kPressed), 0u);
 	{
 		CWindowLock lock(fMessenger);
@@ -201,7 +201,7 @@ TEST_F(ControlTest, TabMovesTheFocusAmongNavigableViewsAndShiftTabBack)
 	// The focused button answers the space bar.
 	post_key(fMessenger, B_TAB, B_SHIFT_KEY);
 	post_key(fMessenger, B_SPACE);
-	ASSERT_TRUE(eventually([&] { return fCollector->Count(kPressed) == 1; }));
+	ASSERT_TRUE(wait_for([&] { return fCollector->Count(kPressed) == 1; }));
 }
 
 TEST_F(ControlTest, KeysGoToTheFocusViewUnlessACommonFilterRedirectsThem)
@@ -255,7 +255,7 @@ TEST_F(ControlTest, CheckBoxTogglesOnClickAndSpaceAndShowsItsMark)
 	ASSERT_TRUE(sync_window(fMessenger));
 	EXPECT_EQ(value(), B_CONTROL_OFF);
 	EXPECT_FALSE(box_is_marked());
-	ASSERT_TRUE(eventually([&] { return fCollector->Count(kToggled) == 2; }));
+	ASSERT_TRUE(wait_for([&] { return fCollector->Count(kToggled) == 2; }));
 
 	// A click that leaves the check box before the release does not toggle it.
 	post_mouse_down(fMessenger, BPoint(60, 69));

@@ -91,7 +91,7 @@ TEST_F(MenuTest, PickingAnItemMarksItInvokesItAndTheFieldShowsIt)
 	ASSERT_EQ(post_mouse_moved(menu, ItemPoint(1)), B_OK);
 	ASSERT_EQ(post_click(menu, ItemPoint(1)), B_OK);
 	ASSERT_TRUE(wait_for_window_to_close(menu));
-	ASSERT_TRUE(eventually([&] { return fCollector->Count(kSizeSelected) == 1; }));
+	ASSERT_TRUE(wait_for([&] { return fCollector->Count(kSizeSelected) == 1; }));
 	int8 width = -1;
 	EXPECT_EQ(fCollector->Received().front().FindInt8("width", &width), B_OK);
 	EXPECT_EQ(width, 1);
@@ -151,7 +151,7 @@ TEST_F(MenuTest, KeyboardOpensTheMenuMovesThroughItAndPicks)
 	post_key(menu, B_DOWN_ARROW);
 	post_key(menu, B_ENTER);
 	ASSERT_TRUE(wait_for_window_to_close(menu));
-	ASSERT_TRUE(eventually([&] { return fCollector->Count(kSizeSelected) == 1; }));
+	ASSERT_TRUE(wait_for([&] { return fCollector->Count(kSizeSelected) == 1; }));
 	ASSERT_TRUE(sync_window(fMessenger));
 	EXPECT_EQ(FieldLabel(), "20x4");
 }
@@ -200,7 +200,7 @@ TEST_F(MenuTest, PressOnTheFieldAndReleaseOnAnItemPicksIt)
 	BPoint item = menuFrame.LeftTop() + ItemPoint(2) - BPoint(200, 150);
 	post_mouse_up(fMessenger, item);
 	ASSERT_TRUE(wait_for_window_to_close(menu));
-	ASSERT_TRUE(eventually([&] { return fCollector->Count(kSizeSelected) == 1; }));
+	ASSERT_TRUE(wait_for([&] { return fCollector->Count(kSizeSelected) == 1; }));
 	ASSERT_TRUE(sync_window(fMessenger));
 	EXPECT_EQ(FieldLabel(), "20x4");
 }

@@ -26,7 +26,7 @@ TEST(NoDisplayTest, AsynchronousAlertAnswersZeroThroughItsInvoker)
 	BAlert* alert = new BAlert("OpenBrowser", "Can't open default browser", "OK");
 	EXPECT_EQ(alert->Go(new BInvoker(new BMessage('answ'), collector)), B_OK);
 	EXPECT_NE(testing::internal::GetCapturedStderr().find("OpenBrowser"), std::string::npos);
-	ASSERT_TRUE(eventually([&] { return collector->Count('answ') == 1; }));
+	ASSERT_TRUE(wait_for([&] { return collector->Count('answ') == 1; }));
 	int32 which = -1;
 	collector->Received().front().FindInt32("which", &which);
 	EXPECT_EQ(which, 0);

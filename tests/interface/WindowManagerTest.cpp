@@ -103,7 +103,7 @@ TEST_F(WindowManagerTest, AWindowShownBeforeTheWindowManagerStaysAnOrdinaryWindo
 	CXWindowWatch dialogWatch(sDisplay, "Shown later");
 	ASSERT_TRUE(dialogWatch.IsValid());
 	EXPECT_FALSE(dialogWatch.HasTransientHint());
-	EXPECT_TRUE(eventually([&] { return dialogWatch.IsAbove(mainWatch); }))
+	EXPECT_TRUE(wait_for([&] { return dialogWatch.IsAbove(mainWatch); }))
 	    << "the later window opened behind the first";
 
 	for (BWindow* window : {main, dialog}) {
@@ -120,11 +120,11 @@ TEST_F(WindowManagerTest, SizesAndPlacesFromTheWindowSystemHoldWithoutAFight)
 	CXWindowWatch watch(sDisplay, "Resized by the user");
 	ASSERT_TRUE(watch.IsValid());
 	// openbox frames and places it; the window follows.
-	ASSERT_TRUE(eventually([&] { return settled(window, watch); }));
+	ASSERT_TRUE(wait_for([&] { return settled(window, watch); }));
 
 	// What a drag of the window's corner ends with.
 	ASSERT_TRUE(run_xdotool({"windowsize", id_of(watch), "500", "300"}));
-	EXPECT_TRUE(eventually([&] {
+	EXPECT_TRUE(wait_for([&] {
 		return same_size(watch.Frame(), BRect(0, 0, 499, 299)) && settled(window, watch);
 	})) << watch.Frame().Width() + 1
 	    << "x" << watch.Frame().Height() + 1;
@@ -134,7 +134,7 @@ TEST_F(WindowManagerTest, SizesAndPlacesFromTheWindowSystemHoldWithoutAFight)
 	// And of a drag of its title bar.
 	ASSERT_TRUE(run_xdotool({"windowmove", id_of(watch), "300", "200"}));
 	BRect moved;
-	EXPECT_TRUE(eventually([&] {
+	EXPECT_TRUE(wait_for([&] {
 		moved = watch.Frame();
 		return moved.LeftTop() != BPoint(100, 100) && settled(window, watch);
 	}));
@@ -146,7 +146,7 @@ TEST_F(WindowManagerTest, SizesAndPlacesFromTheWindowSystemHoldWithoutAFight)
 		CWindowLock lock{BMessenger(window)};
 		lock.Window()->ResizeTo(349, 199);
 	}
-	EXPECT_TRUE(eventually(
+	EXPECT_TRUE(wait_for(
 	    [&] { return same_size(watch.Frame(), BRect(0, 0, 349, 199)) && settled(window, watch); }));
 
 	BMessenger messenger(window);
@@ -165,13 +165,13 @@ TEST_F(WindowManagerTest, TheLeastSizeHoldsWhenTheUserMakesTheWindowSmaller)
 	CXWindowWatch watch(sDisplay, "Least size");
 	ASSERT_TRUE(watch.IsValid());
 	int32 width = 0, height = 0;
-	EXPECT_TRUE(eventually([&] {
+	EXPECT_TRUE(wait_for([&] {
 		return watch.GetMinimumSize(&width, &height) && width == 250 && height == 120;
 	})) << width
 	    << "x" << height;
 
 	ASSERT_TRUE(run_xdotool({"windowsize", id_of(watch), "100", "60"}));
-	EXPECT_TRUE(eventually([&] {
+	EXPECT_TRUE(wait_for([&] {
 		return same_size(watch.Frame(), BRect(0, 0, 249, 119)) && settled(window, watch);
 	})) << watch.Frame().Width() + 1
 	    << "x" << watch.Frame().Height() + 1;

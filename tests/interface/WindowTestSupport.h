@@ -11,23 +11,12 @@
 #include <Window.h>
 #include <WindowTesting.h>
 
+#include "WaitFor.h"
+
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <mutex>
 #include <vector>
-
-// Polls until done() holds, for at most ten seconds.
-inline bool eventually(const std::function<bool()>& done)
-{
-	bigtime_t deadline = system_time() + 10000000;
-	while (!done()) {
-		if (system_time() > deadline)
-			return false;
-		snooze(1000);
-	}
-	return true;
-}
 
 // Collects the what codes of the messages it receives, in its own looper.
 class CMessageCollector : public BLooper

@@ -84,23 +84,23 @@ TEST_F(XvfbTest, RealWindowIsShownClickedAndTypedIntoLikeByAUser)
 	button->SetTarget(collector);
 	window->SetDefaultButton(button);
 	window->Show();
-	EXPECT_TRUE(eventually([&] { return screen_shows(messenger, frame); }))
+	EXPECT_TRUE(wait_for([&] { return screen_shows(messenger, frame); }))
 	    << "the X server never showed the window's image";
 
 	// A click on the check box (window point (30, 20)), then on the button, by the pointer.
 	ASSERT_TRUE(run_xdotool({"mousemove", "130", "120", "click", "1"}));
-	ASSERT_TRUE(eventually([&] {
+	ASSERT_TRUE(wait_for([&] {
 		CWindowLock lock(messenger);
 		return check->Value() == B_CONTROL_ON;
 	}));
 	ASSERT_TRUE(run_xdotool({"mousemove", "200", "155", "click", "1"}));
-	ASSERT_TRUE(eventually([&] { return collector->Count('clik') == 1; }));
+	ASSERT_TRUE(wait_for([&] { return collector->Count('clik') == 1; }));
 	// Return goes to the default button.
 	ASSERT_TRUE(run_xdotool({"key", "Return"}));
-	ASSERT_TRUE(eventually([&] { return collector->Count('clik') == 2; }));
+	ASSERT_TRUE(wait_for([&] { return collector->Count('clik') == 2; }));
 
 	// What the X server shows is what the window drew: the check mark included.
-	EXPECT_TRUE(eventually([&] { return screen_shows(messenger, frame); }));
+	EXPECT_TRUE(wait_for([&] { return screen_shows(messenger, frame); }));
 	std::vector<uint32> shown = screenshot(frame);
 	int dark = 0;
 	for (int y = 16; y <= 24; y++)
@@ -145,27 +145,27 @@ TEST_F(XvfbTest, MenuOpensUnderItsFieldAndAlertAnswersARealClick)
 	field->SetDivider(40);
 	window->AddChild(field);
 	window->Show();
-	ASSERT_TRUE(eventually([&] { return screen_shows(messenger, frame); }));
+	ASSERT_TRUE(wait_for([&] { return screen_shows(messenger, frame); }));
 
 	ASSERT_TRUE(click_screen(BPoint(300 + 100, 200 + 20)));
 	BMessenger menuWindow = wait_for_window("<Pick one>");
 	ASSERT_TRUE(menuWindow.IsValid());
 	BRect menuFrame = record_of(menuWindow).frame;
 	EXPECT_EQ(menuFrame.LeftTop(), BPoint(300 + 10 + 40, 200 + 30 + 1));
-	EXPECT_TRUE(eventually([&] { return screen_shows(menuWindow, menuFrame); }))
+	EXPECT_TRUE(wait_for([&] { return screen_shows(menuWindow, menuFrame); }))
 	    << "the menu is not on the screen under its field";
 	font_height height;
 	be_plain_font->GetHeight(&height);
 	float itemHeight = std::ceil(height.ascent + height.descent) + 6;
 	ASSERT_TRUE(click_screen(menuFrame.LeftTop() + BPoint(30, 1 + itemHeight * 1.5f)));
 	ASSERT_TRUE(wait_for_window_to_close(menuWindow));
-	ASSERT_TRUE(eventually([&] {
+	ASSERT_TRUE(wait_for([&] {
 		CWindowLock lock(messenger);
 		return strcmp(field->MenuLabel(), "40x2") == 0;
 	}));
 	// The keyboard is back with the window once the menu has closed.
 	ASSERT_TRUE(run_xdotool({"key", "Tab"}));
-	EXPECT_TRUE(eventually([&] {
+	EXPECT_TRUE(wait_for([&] {
 		CWindowLock lock(messenger);
 		return field->IsFocus();
 	}));
@@ -174,7 +174,7 @@ TEST_F(XvfbTest, MenuOpensUnderItsFieldAndAlertAnswersARealClick)
 	ASSERT_TRUE(click_screen(BPoint(300 + 100, 200 + 20)));
 	menuWindow = wait_for_window("<Pick one>");
 	ASSERT_TRUE(menuWindow.IsValid());
-	ASSERT_TRUE(eventually([&] { return screen_shows(menuWindow, menuFrame); }));
+	ASSERT_TRUE(wait_for([&] { return screen_shows(menuWindow, menuFrame); }));
 	ASSERT_TRUE(click_screen(BPoint(300 + 150, 200 + 100)));
 	ASSERT_TRUE(wait_for_window_to_close(menuWindow));
 	{
@@ -189,7 +189,7 @@ TEST_F(XvfbTest, MenuOpensUnderItsFieldAndAlertAnswersARealClick)
 	BMessenger alertWindow = wait_for_window("Xvfb alert");
 	ASSERT_TRUE(alertWindow.IsValid());
 	BRect alertFrame = record_of(alertWindow).frame;
-	ASSERT_TRUE(eventually([&] { return screen_shows(alertWindow, alertFrame); }));
+	ASSERT_TRUE(wait_for([&] { return screen_shows(alertWindow, alertFrame); }));
 	BRect left = view_rect_in_window(alertWindow, "Left");
 	const BPoint onLeft =
 	    alertFrame.LeftTop() + BPoint((left.left + left.right) / 2, (left.top + left.bottom) / 2);
@@ -198,7 +198,7 @@ TEST_F(XvfbTest, MenuOpensUnderItsFieldAndAlertAnswersARealClick)
 	bool answered = false;
 	for (int attempt = 0; attempt < 5 && !answered; attempt++) {
 		EXPECT_TRUE(click_screen(onLeft));
-		answered = eventually([&] { return answer != -2; });
+		answered = wait_for([&] { return answer != -2; });
 	}
 	// Go() must return either way, or the thread could not be joined: Return presses the
 	// default button.
@@ -223,7 +223,7 @@ TEST_F(XvfbTest, WindowsComingAndGoingWhileAnotherRedrawsLeaveTheProgramRunning)
 	busy->AddChild(view);
 	BMessenger busyMessenger(busy);
 	busy->Show();
-	ASSERT_TRUE(eventually([&] { return screen_shows(busyMessenger, busyFrame); }));
+	ASSERT_TRUE(wait_for([&] { return screen_shows(busyMessenger, busyFrame); }));
 	std::atomic<bool> stop{false};
 	std::thread redraws([&] {
 		for (int32 shade = 0; !stop; shade++) {
@@ -252,7 +252,7 @@ TEST_F(XvfbTest, WindowsComingAndGoingWhileAnotherRedrawsLeaveTheProgramRunning)
 	redraws.join();
 
 	// Still connected: the busy window's last picture reaches the screen.
-	EXPECT_TRUE(eventually([&] { return screen_shows(busyMessenger, busyFrame); }));
+	EXPECT_TRUE(wait_for([&] { return screen_shows(busyMessenger, busyFrame); }));
 	quit_looper(busy);
 	EXPECT_TRUE(wait_for_window_to_close(busyMessenger));
 }

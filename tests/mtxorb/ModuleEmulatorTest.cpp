@@ -1,5 +1,7 @@
 #include "ByteStream.h"
-#include "TestSupport.h"
+#include "OpenPort.h"
+#include "TemporaryFolder.h"
+#include "WaitFor.h"
 
 #include <ModuleEmulator.h>
 #include <SerialPort.h>
@@ -24,12 +26,12 @@ protected:
 	void MakePortsFolder()
 	{
 		std::filesystem::create_directories(fRuntime.PortsFolder());
-		std::filesystem::permissions(fRuntime.Path() + "/glowbar",
+		std::filesystem::permissions(fRuntime.RuntimeDir() + "/glowbar",
 		                             std::filesystem::perms::owner_all);
 		std::filesystem::permissions(fRuntime.PortsFolder(), std::filesystem::perms::owner_all);
 	}
 
-	CTemporaryRuntimeFolder fRuntime;
+	CTemporaryFolder fRuntime{kXdgRuntime};
 };
 
 std::string read_text(const std::string& path)

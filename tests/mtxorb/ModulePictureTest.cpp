@@ -1,6 +1,6 @@
 #include "ByteStream.h"
 #include "DotGrid.h"
-#include "TestSupport.h"
+#include "TemporaryFolder.h"
 
 #include <ModuleParser.h>
 #include <ModulePicture.h>
@@ -62,7 +62,7 @@ void expect_colour(const picture_colour& actual, const picture_colour& expected,
 
 TEST(ModulePictureTest, PngShowsLitAndUnlitDotsGapsAndBezel)
 {
-	CTemporaryRuntimeFolder folder;
+	CTemporaryFolder folder;
 	std::string path = folder.Path() + "/module.png";
 	// Column 1 a full bar, column 2 blank, at an odd picture size.
 	CModuleScreen screen = screen_after(20, 2, hex("FE 76 FE 3D 01 10"));
@@ -87,7 +87,7 @@ TEST(ModulePictureTest, PngShowsLitAndUnlitDotsGapsAndBezel)
 
 TEST(ModulePictureTest, PngDrawsTheBuiltInFontForEveryCode)
 {
-	CTemporaryRuntimeFolder folder;
+	CTemporaryFolder folder;
 	std::string path = folder.Path() + "/font.png";
 	// The full block, the right arrow and an empty code.
 	CModuleScreen screen = screen_after(3, 1, hex("FF 7E 80"));
@@ -139,7 +139,7 @@ TEST(ModulePictureTest, EveryDotHasTheSameSizeAndEveryGapTheSameWidth)
 	    {40, 4, 641, 203, NULL},
 	    {16, 2, 450, 120, NULL},
 	};
-	CTemporaryRuntimeFolder folder;
+	CTemporaryFolder folder;
 	for (const Case& c : cases) {
 		const std::string what = std::to_string(c.columns) + "x" + std::to_string(c.rows) + " at " +
 		                         std::to_string(c.width) + "x" + std::to_string(c.height);

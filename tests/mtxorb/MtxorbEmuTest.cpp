@@ -1,5 +1,7 @@
 #include "ByteStream.h"
-#include "TestSupport.h"
+#include "OpenPort.h"
+#include "TemporaryFolder.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +76,7 @@ class MtxorbEmuTest : public testing::Test
 protected:
 	std::string File(const char* name) const { return fRuntime.Path() + "/" + name; }
 
-	CTemporaryRuntimeFolder fRuntime;
+	CTemporaryFolder fRuntime{kXdgRuntime};
 };
 
 TEST_F(MtxorbEmuTest, PublishesCapturesAndWritesItsFilesOnExit)

@@ -4,6 +4,7 @@
 // spectrum frame, the settings file, stderr capture, and the bar commands found on the line.
 
 #include "GlowbarSettings.h"
+#include "TemporaryFolder.h"
 #include "TestPort.h"
 
 #include <VisualizationPlugin.h>
@@ -58,7 +59,7 @@ public:
 	std::string Text(); // ends the capture
 
 private:
-	CTempFolder fFolder;
+	CTemporaryFolder fFolder;
 	int fSaved;
 	bool fDone = false;
 };
@@ -77,8 +78,8 @@ protected:
 	// Waits until the last complete bar frame on the line has these lengths.
 	bool WaitForBars(int width, const std::vector<uint8_t>& lengths);
 
-	CTempXdg fXdg;
-	CTestPort fPort;
+	CTemporaryFolder fXdg{kXdgConfig | kXdgRuntime};
+	CTestPort fPort{"serial1"};
 	CLoadedAddOn fAddOn;
 };
 

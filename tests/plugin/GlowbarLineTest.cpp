@@ -35,7 +35,7 @@ void PrintTo(const line_case& c, std::ostream* out)
 class GlowbarLineTest : public testing::TestWithParam<line_case>
 {
 protected:
-	CTempXdg fXdg;
+	CTemporaryFolder fXdg{kXdgConfig | kXdgRuntime};
 };
 
 TEST_P(GlowbarLineTest, NoCommandIsEverCutOnTheLine)

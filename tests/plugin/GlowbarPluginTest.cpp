@@ -227,7 +227,7 @@ TEST_F(GlowbarPluginTest, DeletionWithoutCleanupStopsClosesAndWritesTheSettings)
 
 TEST_F(GlowbarPluginTest, DeviceThatCannotBeOpenedIsReportedAndTheRenderThreadStillRuns)
 {
-	CTempFolder folder;
+	CTemporaryFolder folder;
 	const std::string regularFile = folder.Path() + "/not-a-terminal";
 	std::ofstream(regularFile).close();
 	struct Case

@@ -114,7 +114,7 @@ protected:
 		return wait_for([&] { return shows_the_music(fModule->Screen(), GetParam()); }, timeout);
 	}
 
-	CTempXdg fXdg;
+	CTemporaryFolder fXdg{kXdgConfig | kXdgRuntime};
 	CTestPlayer fPlayer;
 	CLoadedAddOn fAddOn;
 	std::unique_ptr<CModuleEmulator> fModule;

@@ -46,7 +46,7 @@ protected:
 		return settings;
 	}
 
-	CTempXdg fXdg;
+	CTemporaryFolder fXdg{kXdgConfig | kXdgRuntime};
 };
 
 TEST_F(GlowbarSettingsTest, UnusableFilesGiveTheDefaults)

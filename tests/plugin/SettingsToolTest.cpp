@@ -43,7 +43,7 @@ std::string slurp(const std::string& path)
 // Runs the tool to its end; with a user id, as that user (the test runs as root).
 tool_run run_tool(const std::vector<std::string>& arguments, std::optional<uid_t> user = {})
 {
-	CTempFolder folder;
+	CTemporaryFolder folder;
 	const std::string outPath = folder.Path() + "/out", errPath = folder.Path() + "/err";
 	std::vector<char*> argv = {const_cast<char*>(GLOWBAR_SETTINGS_TOOL)};
 	for (const std::string& argument : arguments)
@@ -76,7 +76,7 @@ tool_run run_tool(const std::vector<std::string>& arguments, std::optional<uid_t
 class SettingsToolTest : public testing::Test
 {
 protected:
-	CTempXdg fXdg;
+	CTemporaryFolder fXdg{kXdgConfig | kXdgRuntime};
 };
 
 TEST_F(SettingsToolTest, PrintsTheSettingsWithoutWritingThem)
@@ -161,7 +161,7 @@ TEST_F(SettingsToolTest, PortListNamesAccessAndTheStableNamesOfUsbAdapters)
 {
 	CTestPort published("lcd");
 	CTestPort adapter("adapter"), locked("locked");
-	CTempFolder devices;
+	CTemporaryFolder devices;
 	std::filesystem::create_directories(devices.Path() + "/serial/by-id");
 	std::filesystem::create_symlink(adapter.SlavePath(), devices.Path() + "/ttyUSB0");
 	std::filesystem::create_symlink(locked.SlavePath(), devices.Path() + "/ttyACM0");

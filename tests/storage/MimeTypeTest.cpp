@@ -12,19 +12,13 @@
 // up its own, with one application that handles a made-up type.
 TEST(MimeTypeTest, PreferredAppIsTheDesktopDefault)
 {
-	CTemporaryFolder root;
-	ASSERT_EQ(mkdir((root / "data").c_str(), 0700), 0);
+	CTemporaryFolder root{kXdgConfig | kXdgDesktop};
 	ASSERT_EQ(mkdir((root / "data/applications").c_str(), 0700), 0);
-	ASSERT_EQ(mkdir((root / "config").c_str(), 0700), 0);
 	std::ofstream(root / "data/applications/glowbar-viewer.desktop")
 	    << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %u\n"
 	       "MimeType=text/x-glowbar-page;\n";
 	std::ofstream(root / "config/mimeapps.list")
 	    << "[Default Applications]\ntext/x-glowbar-page=glowbar-viewer.desktop\n";
-	CScopedEnvironment data("XDG_DATA_HOME", root / "data");
-	CScopedEnvironment dataDirs("XDG_DATA_DIRS", root / "none");
-	CScopedEnvironment config("XDG_CONFIG_HOME", root / "config");
-	CScopedEnvironment configDirs("XDG_CONFIG_DIRS", root / "none");
 	CScopedEnvironment desktop("XDG_CURRENT_DESKTOP", nullptr);
 
 	char signature[B_MIME_TYPE_LENGTH] = "";

@@ -26,7 +26,7 @@ bigtime_t process_cpu_time()
 class LineFaultTest : public testing::Test
 {
 protected:
-	CTempXdg fXdg;
+	CTemporaryFolder fXdg{kXdgConfig | kXdgRuntime};
 	CLoadedAddOn fAddOn;
 };
 
@@ -73,7 +73,7 @@ TEST_F(LineFaultTest, UnpluggedModuleNeitherCrashesNorSpinsAndAnotherDeviceWorks
 
 TEST_F(LineFaultTest, StalledModuleNeverHoldsRenderLongerThanTheWriteBound)
 {
-	CTestPort port;
+	CTestPort port("serial1");
 	write_settings(40, 4, "serial1", false);
 	auto plugin = fAddOn.NewPlugin();
 	ASSERT_TRUE(plugin->Init());

@@ -31,8 +31,7 @@ bool apply_preferences(VisualizationPlugin& plugin)
 	if (!plugin.Prefs(false))
 		return false;
 	BMessenger window;
-	const bigtime_t deadline = system_time() + 10000000;
-	while (!window.IsValid() && system_time() < deadline) {
+	const bool shown = wait_for([&] {
 		for (const window_record& record : list_windows()) {
 			const bool isNew = std::none_of(before.begin(), before.end(), [&](const auto& old) {
 				return old.window == record.window;
@@ -40,10 +39,10 @@ bool apply_preferences(VisualizationPlugin& plugin)
 			if (isNew && record.title == "LCD Settings")
 				window = record.window;
 		}
-		snooze(1000);
-	}
-	return window.IsValid() && sync_window(window) &&
-	       post_click_on_view(window, "OkButton") == B_OK && wait_for_window_to_close(window);
+		return window.IsValid();
+	});
+	return shown && sync_window(window) && post_click_on_view(window, "OkButton") == B_OK &&
+	       wait_for_window_to_close(window);
 }
 
 class StressTest : public CAddOnTest

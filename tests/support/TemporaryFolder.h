@@ -1,38 +1,19 @@
 #pragma once
 
-// Test fixtures for the real file system: a fresh folder removed with everything in it, and an
-// environment variable set for one scope.
+// Test fixtures for the real file system: a fresh folder removed with everything in it, which
+// can stand in for the user's XDG folders, and an environment variable set for one scope.
 
-#include <cstdlib>
+#include <SupportDefs.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
-
-class CTemporaryFolder
-{
-public:
-	CTemporaryFolder()
-	{
-		std::string pattern =
-		    (std::filesystem::temp_directory_path() / "glowbar-test-XXXXXX").string();
-		if (mkdtemp(pattern.data()) != nullptr)
-			fPath = pattern;
-	}
-	~CTemporaryFolder()
-	{
-		std::error_code ignored;
-		if (!fPath.empty())
-			std::filesystem::remove_all(fPath, ignored);
-	}
-	CTemporaryFolder(const CTemporaryFolder&) = delete;
-	CTemporaryFolder& operator=(const CTemporaryFolder&) = delete;
-
-	const std::string& Path() const { return fPath; }
-	std::string operator/(const std::string& leaf) const { return fPath + "/" + leaf; }
-
-private:
-	std::string fPath;
-};
+#include <vector>
 
 class CScopedEnvironment
 {
@@ -64,4 +45,72 @@ public:
 private:
 	std::string fName;
 	std::optional<std::string> fOldValue;
+};
+
+// Which of the user's XDG folders a CTemporaryFolder stands in for, as subfolders of its own.
+enum : uint32
+{
+	kXdgConfig = 1 << 0,  // XDG_CONFIG_HOME: config
+	kXdgRuntime = 1 << 1, // XDG_RUNTIME_DIR: runtime, the user's alone as the system makes it
+	// XDG_DATA_HOME, XDG_DATA_DIRS and XDG_CONFIG_DIRS: data, system-data and system-config, so
+	// no application, MIME type or default of the machine's desktop is found.
+	kXdgDesktop = 1 << 2,
+};
+
+class CTemporaryFolder
+{
+public:
+	// The variables named by `xdg` point into the folder until it is removed, and get back
+	// their values (or are unset again) then.
+	explicit CTemporaryFolder(uint32 xdg = 0)
+	{
+		std::string pattern =
+		    (std::filesystem::temp_directory_path() / "glowbar-test-XXXXXX").string();
+		if (mkdtemp(pattern.data()) == nullptr)
+			throw std::runtime_error("cannot make a temporary folder");
+		fPath = pattern;
+		if ((xdg & kXdgConfig) != 0)
+			PointAt("XDG_CONFIG_HOME", ConfigHome());
+		if ((xdg & kXdgRuntime) != 0) {
+			PointAt("XDG_RUNTIME_DIR", RuntimeDir());
+			chmod(RuntimeDir().c_str(), 0700);
+		}
+		if ((xdg & kXdgDesktop) != 0) {
+			PointAt("XDG_DATA_HOME", DataHome());
+			PointAt("XDG_DATA_DIRS", *this / "system-data");
+			PointAt("XDG_CONFIG_DIRS", *this / "system-config");
+		}
+	}
+	~CTemporaryFolder()
+	{
+		fVariables.clear();
+		std::error_code ignored;
+		std::filesystem::remove_all(fPath, ignored);
+	}
+	CTemporaryFolder(const CTemporaryFolder&) = delete;
+	CTemporaryFolder& operator=(const CTemporaryFolder&) = delete;
+
+	const std::string& Path() const { return fPath; }
+	std::string operator/(const std::string& leaf) const { return fPath + "/" + leaf; }
+
+	std::string ConfigHome() const { return *this / "config"; }
+	std::string RuntimeDir() const { return *this / "runtime"; }
+	std::string DataHome() const { return *this / "data"; }
+	// Where serial ports are published for the user, under the runtime folder.
+	std::string PortsFolder() const { return RuntimeDir() + "/glowbar/ports"; }
+	// The add-on's settings file under the configuration folder.
+	std::string SettingsFile() const
+	{
+		return ConfigHome() + "/Kv-Amp/VisPlugin_Glowbar.preferences";
+	}
+
+private:
+	void PointAt(const char* variable, const std::string& folder)
+	{
+		std::filesystem::create_directories(folder);
+		fVariables.push_back(std::make_unique<CScopedEnvironment>(variable, folder));
+	}
+
+	std::string fPath;
+	std::vector<std::unique_ptr<CScopedEnvironment>> fVariables;
 };

@@ -1,5 +1,7 @@
 #include "XvfbDisplay.h"
 
+#include "WaitFor.h"
+
 #include <OS.h>
 
 #include <X11/Xatom.h>
@@ -301,13 +303,8 @@ std::vector<std::string> x_window_titles(const std::string& display)
 bool wait_for_x_window(const std::string& display, const std::string& title, BRect* frame,
                        bigtime_t timeout)
 {
-	const bigtime_t deadline = system_time() + timeout;
-	while (!find_x_window(display, title, frame)) {
-		if (system_time() > deadline)
-			return false;
-		snooze(20000);
-	}
-	return true;
+	// Each look is a connection to the server.
+	return wait_for([&] { return find_x_window(display, title, frame); }, timeout, 20000);
 }
 
 std::vector<uint32> grab_screen(const std::string& displayName, BRect rect)

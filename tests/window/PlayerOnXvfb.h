@@ -21,11 +21,9 @@ class CPlayerOnXvfb
 public:
 	// Settings go in the process's own XDG_CONFIG_HOME too, so that this process writes them
 	// where the player reads them.
-	explicit CPlayerOnXvfb(const std::string& display)
-	    : fDisplay(display), fConfig("XDG_CONFIG_HOME", fRoot / "config")
+	explicit CPlayerOnXvfb(const std::string& display) : fDisplay(display)
 	{
-		std::filesystem::create_directory(fRoot / "config");
-		mkdir((fRoot / "runtime").c_str(), 0700);
+		mkdir(fRoot.RuntimeDir().c_str(), 0700);
 	}
 
 	// The add-on's settings: the 20x2 module on the published port, the title on the top row
@@ -46,8 +44,8 @@ public:
 		                                "--verbose"};
 		all.insert(all.end(), arguments.begin(), arguments.end());
 		return {all,
-		        {{"XDG_CONFIG_HOME", fRoot / "config"},
-		         {"XDG_RUNTIME_DIR", fRoot / "runtime"},
+		        {{"XDG_CONFIG_HOME", fRoot.ConfigHome()},
+		         {"XDG_RUNTIME_DIR", fRoot.RuntimeDir()},
 		         {"GLOWBAR_RECORDER_LOG", CallLog()},
 		         {"GLOWBAR_DISPLAY", "sdl"},
 		         {"DISPLAY", fDisplay},
@@ -59,6 +57,5 @@ public:
 
 private:
 	std::string fDisplay;
-	CTemporaryFolder fRoot;
-	CScopedEnvironment fConfig;
+	CTemporaryFolder fRoot{kXdgConfig};
 };

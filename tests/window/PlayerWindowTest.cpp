@@ -81,7 +81,7 @@ protected:
 		    CPlayer::Options());
 		fController = std::make_unique<CPlayerController>(*fPlayer, *fAddOn, true);
 		fPlayer->Start([this] { fFinished = true; });
-		ASSERT_TRUE(eventually([this] { return fState.Get().track == 1; }));
+		ASSERT_TRUE(wait_for([this] { return fState.Get().track == 1; }));
 	}
 	void TearDown() override
 	{
@@ -125,8 +125,7 @@ protected:
 		return lock.Window() != NULL ? lock.Window()->Frame() : BRect();
 	}
 
-	CTemporaryFolder fTemporary;
-	CScopedEnvironment fConfig{"XDG_CONFIG_HOME", fTemporary / "config"};
+	CTemporaryFolder fTemporary{kXdgConfig};
 	std::string fLog = fTemporary / "calls";
 	CScopedEnvironment fCallLog{"GLOWBAR_RECORDER_LOG", fLog};
 	CModuleEmulator fEmulator{20, 2};
@@ -173,13 +172,13 @@ TEST_F(PlayerWindowTest, ButtonsAndTheTerminalsKeysWorkThePlayer)
 			ASSERT_EQ(post_click_on_view(fWindow, step.button), B_OK);
 		else
 			ASSERT_EQ(post_key(fWindow, step.key), B_OK);
-		EXPECT_TRUE(eventually(step.done))
+		EXPECT_TRUE(wait_for(step.done))
 		    << (step.button != NULL ? step.button : "key") << " '" << step.key << "'";
 		// Each dialog call has returned before the next one is asked for.
 		fController->WaitForDialogs();
 	}
 	ASSERT_EQ(post_key(fWindow, 'q'), B_OK);
-	EXPECT_TRUE(eventually([this] { return fFinished.load(); }));
+	EXPECT_TRUE(wait_for([this] { return fFinished.load(); }));
 }
 
 TEST_F(PlayerWindowTest, LcdPictureFollowsTheEmulatedScreen)
@@ -205,10 +204,10 @@ TEST_F(PlayerWindowTest, LcdPictureFollowsTheEmulatedScreen)
 	// The top dot in the middle of an 'A'.
 	EXPECT_FALSE(litAt(0, 2, 0));
 	ASSERT_TRUE(write_to_port(fEmulator.SlavePath(), "A"));
-	EXPECT_TRUE(eventually([&] { return litAt(0, 2, 0); }));
+	EXPECT_TRUE(wait_for([&] { return litAt(0, 2, 0); }));
 	EXPECT_FALSE(litAt(0, 0, 0));
 	ASSERT_TRUE(write_to_port(fEmulator.SlavePath(), "\xfe\x58")); // clear
-	EXPECT_TRUE(eventually([&] { return !litAt(0, 2, 0); }));
+	EXPECT_TRUE(wait_for([&] { return !litAt(0, 2, 0); }));
 }
 
 TEST_F(PlayerWindowTest, TitleAndProgressFollowThePlayer)
@@ -220,12 +219,12 @@ TEST_F(PlayerWindowTest, TitleAndProgressFollowThePlayer)
 	auto progress = [this] {
 		return ReadView<CProgressBar>("progress", [](CProgressBar* bar) { return bar->Value(); });
 	};
-	EXPECT_TRUE(eventually([&] { return title() == "1/2  First song"; }));
-	EXPECT_TRUE(eventually([&] { return progress() > 0; }));
+	EXPECT_TRUE(wait_for([&] { return title() == "1/2  First song"; }));
+	EXPECT_TRUE(wait_for([&] { return progress() > 0; }));
 	const CPlayerState::Snapshot state = fState.Get();
 	EXPECT_NEAR(progress(), double(state.elapsed) / state.total, 0.05);
 	fController->Next();
-	EXPECT_TRUE(eventually([&] { return title() == "2/2  Second song"; }));
+	EXPECT_TRUE(wait_for([&] { return title() == "2/2  Second song"; }));
 }
 
 TEST_F(PlayerWindowTest, WithoutAnEmulatorThereIsNoLcdPicture)
@@ -310,7 +309,7 @@ TEST_F(PlayerWindowTest, SavedFramesThatCannotServeAreMended)
 		ASSERT_TRUE(wait_for_window_to_close(fWindow));
 	}
 	// A damaged file leaves the window at its natural size.
-	std::ofstream(fTemporary / "config/glowbar/player.settings") << "not a message";
+	std::ofstream(fTemporary.ConfigHome() + "/glowbar/player.settings") << "not a message";
 	Open();
 	EXPECT_EQ(Frame().Width(), natural.Width());
 	EXPECT_EQ(Frame().Height(), natural.Height());
@@ -321,7 +320,7 @@ TEST_F(PlayerWindowTest, ClosingTheWindowQuitsThePlayerAndKeepsItsPlace)
 	Open();
 	ASSERT_EQ(fWindow.SendMessage(B_QUIT_REQUESTED), B_OK); // as the close box does
 	EXPECT_TRUE(wait_for_window_to_close(fWindow));
-	EXPECT_TRUE(eventually([this] { return fFinished.load(); }));
+	EXPECT_TRUE(wait_for([this] { return fFinished.load(); }));
 	CPlayerSettings saved;
 	EXPECT_EQ(saved.Read(), B_OK);
 	EXPECT_TRUE(saved.fWindowFrame.IsValid());

@@ -1,5 +1,7 @@
 #include "TestPort.h"
 
+#include "WaitFor.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -11,70 +13,24 @@
 #include <filesystem>
 #include <stdexcept>
 
-CTempFolder::CTempFolder()
+const std::chrono::microseconds CTestPort::kDeadline(kGenerousTimeout);
+
+CTestPort::CTestPort()
 {
-	const char* base = getenv("TMPDIR");
-	std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/glowbar-test-XXXXXX";
-	if (mkdtemp(pattern.data()) == nullptr)
-		throw std::runtime_error("mkdtemp failed");
-	fPath = pattern;
-}
-
-CTempFolder::~CTempFolder()
-{
-	std::error_code ignored;
-	std::filesystem::remove_all(fPath, ignored);
-}
-
-namespace {
-
-void restore_env(const char* name, bool had, const std::string& old)
-{
-	if (had)
-		setenv(name, old.c_str(), 1);
-	else
-		unsetenv(name);
-}
-
-bool save_env(const char* name, std::string* old)
-{
-	const char* value = getenv(name);
-	if (value != nullptr)
-		*old = value;
-	return value != nullptr;
-}
-
-} // namespace
-
-CTempXdg::CTempXdg()
-{
-	fHadConfig = save_env("XDG_CONFIG_HOME", &fOldConfig);
-	fHadRuntime = save_env("XDG_RUNTIME_DIR", &fOldRuntime);
-	chmod(fRuntime.Path().c_str(), 0700);
-	setenv("XDG_CONFIG_HOME", fConfig.Path().c_str(), 1);
-	setenv("XDG_RUNTIME_DIR", fRuntime.Path().c_str(), 1);
-}
-
-CTempXdg::~CTempXdg()
-{
-	restore_env("XDG_CONFIG_HOME", fHadConfig, fOldConfig);
-	restore_env("XDG_RUNTIME_DIR", fHadRuntime, fOldRuntime);
-}
-
-std::string CTempXdg::SettingsFile() const
-{
-	return ConfigHome() + "/Kv-Amp/VisPlugin_Glowbar.preferences";
-}
-
-CTestPort::CTestPort(const std::string& name)
-{
-	fMaster = posix_openpt(O_RDWR | O_NOCTTY);
+	fMaster = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 	if (fMaster < 0 || grantpt(fMaster) != 0 || unlockpt(fMaster) != 0)
 		throw std::runtime_error("no pseudo-terminal");
-	fSlavePath = ptsname(fMaster);
-	fSlave = open(fSlavePath.c_str(), O_RDWR | O_NOCTTY);
+	char name[128];
+	if (ptsname_r(fMaster, name, sizeof(name)) != 0)
+		throw std::runtime_error("no pseudo-terminal name");
+	fSlavePath = name;
+	fSlave = open(fSlavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
 	if (fSlave < 0)
 		throw std::runtime_error("cannot open " + fSlavePath);
+}
+
+CTestPort::CTestPort(const std::string& name) : CTestPort()
+{
 	termios settings;
 	tcgetattr(fSlave, &settings);
 	cfmakeraw(&settings);
@@ -101,8 +57,10 @@ CTestPort::~CTestPort()
 		std::lock_guard lock(fMutex);
 		fStop = true;
 	}
-	fReader.join();
-	unlink(fLinkPath.c_str());
+	if (fReader.joinable())
+		fReader.join();
+	if (!fLinkPath.empty())
+		unlink(fLinkPath.c_str());
 	close(fSlave);
 	close(fMaster);
 }
@@ -130,6 +88,16 @@ void CTestPort::ReadLoop()
 	}
 }
 
+std::vector<uint8_t> CTestPort::ReadAvailable()
+{
+	std::vector<uint8_t> bytes;
+	uint8_t buffer[4096];
+	ssize_t count;
+	while ((count = read(fMaster, buffer, sizeof(buffer))) > 0)
+		bytes.insert(bytes.end(), buffer, buffer + count);
+	return bytes;
+}
+
 received_bytes CTestPort::Received() const
 {
 	std::lock_guard lock(fMutex);
@@ -143,13 +111,13 @@ void CTestPort::Forget()
 }
 
 bool CTestPort::WaitFor(const std::function<bool(const std::vector<uint8_t>&)>& done,
-                        std::chrono::milliseconds deadline) const
+                        std::chrono::microseconds deadline) const
 {
 	std::unique_lock lock(fMutex);
 	return fArrived.wait_for(lock, deadline, [&] { return done(fReceived.bytes); });
 }
 
-bool CTestPort::WaitForCount(size_t count, std::chrono::milliseconds deadline) const
+bool CTestPort::WaitForCount(size_t count, std::chrono::microseconds deadline) const
 {
 	return WaitFor([count](const std::vector<uint8_t>& bytes) { return bytes.size() >= count; },
 	               deadline);
