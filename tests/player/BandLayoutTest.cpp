@@ -83,7 +83,7 @@ protected:
 		});
 	}
 
-	CTempXdg fXdg;
+	CTemporaryFolder fXdg{kXdgConfig | kXdgRuntime};
 	CModuleEmulator fModule{GetParam(), kRows};
 	CLoadedAddOn fAddOn;
 	std::unique_ptr<VisualizationPlugin> fPlugin;

@@ -342,7 +342,7 @@ TEST_F(PlayerWindowTest, ResizedSmallerItKeepsEveryButtonWhole)
 TEST_F(PlayerWindowTest, TheTimesLineUpWithTheTitleAndTheButtons)
 {
 	Open();
-	ASSERT_TRUE(eventually([this] { return fState.Get().elapsed > 0; }));
+	ASSERT_TRUE(wait_for([this] { return fState.Get().elapsed > 0; }));
 	BRect title, progress, play;
 	{
 		CWindowLock lock(fWindow);
