@@ -135,9 +135,13 @@ void CBandAnalyzer::Analyze(uint8* spectrum)
 	const float toFullScale = 32.0f / (3.0f * float(fWindowSize) * float(fWindowSize));
 	float loudest = -std::numeric_limits<float>::infinity();
 	for (int32 channel = 0; channel < fChannels; channel++) {
+		// Oldest frame first: the ring from its end, then from its start.
 		const float* ring = &fHistory[size_t(channel) * fWindowSize];
-		for (int32 i = 0; i < fWindowSize; i++)
-			fFftInput[i] = ring[(fHistoryEnd + i) % fWindowSize] * fWindow[i];
+		const int32 older = fWindowSize - fHistoryEnd;
+		for (int32 i = 0; i < older; i++)
+			fFftInput[i] = ring[fHistoryEnd + i] * fWindow[i];
+		for (int32 i = older; i < fWindowSize; i++)
+			fFftInput[i] = ring[i - older] * fWindow[i];
 		fftwf_execute(fPlan);
 		for (int32 band = 0; band < kBands; band++) {
 			float energy = 0.0f;

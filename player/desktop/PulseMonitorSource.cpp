@@ -20,9 +20,11 @@ constexpr int64 kStallTime = 250000;
 // Samples kept for a reader that falls behind; older ones no longer matter.
 constexpr size_t kMostSamples =
     size_t(CPulseMonitorSource::kSampleRate) * CPulseMonitorSource::kChannels;
-// The server sends what it has every 10 ms, so frames follow the sound closely.
+// The server sends what it has every 1/30 s: two of the player's frames a time, which the
+// LCD (at most about 23 pictures a second) cannot tell from one, at half the wake-ups of
+// smaller pieces.
 constexpr uint32 kFragmentBytes =
-    CPulseMonitorSource::kSampleRate / 100 * CPulseMonitorSource::kChannels * sizeof(float);
+    CPulseMonitorSource::kSampleRate / 30 * CPulseMonitorSource::kChannels * sizeof(float);
 
 const char* const kClientName = "Glowbar";
 
@@ -204,9 +206,11 @@ int64 CPulseMonitorSource::Read(float* samples, int64 frames)
 	std::fill_n(samples, wanted, 0.0f);
 	std::unique_lock<std::mutex> lock(fLock);
 	if (fState == State::Recording) {
+		fSamplesWanted = wanted;
 		const bool came = fChanged.wait_for(lock, std::chrono::microseconds(kStallTime), [&] {
 			return fSamples.size() >= wanted || fState != State::Recording;
 		});
+		fSamplesWanted = 0;
 		if (fSamples.size() >= wanted) {
 			std::copy_n(fSamples.begin(), wanted, samples);
 			fSamples.erase(fSamples.begin(), fSamples.begin() + wanted);
@@ -383,7 +387,9 @@ void CPulseMonitorSource::ReadAvailable()
 			if (fSamples.size() > kMostSamples)
 				fSamples.erase(fSamples.begin(),
 				               fSamples.begin() + (fSamples.size() - kMostSamples));
-			fChanged.notify_all();
+			// A reader is woken once what it waits for is there, not for every piece.
+			if (fSamplesWanted > 0 && fSamples.size() >= fSamplesWanted)
+				fChanged.notify_all();
 		}
 		pa_stream_drop(fStream);
 	}

@@ -92,5 +92,6 @@ private:
 	std::string fFailure;             // guarded by fLock
 	std::string fSourceName;          // guarded by fLock; written in the main loop's thread
 	std::deque<float> fSamples;       // guarded by fLock
+	size_t fSamplesWanted = 0;        // what a waiting Read needs; guarded by fLock
 	bigtime_t fSilenceUntil = 0;      // Read's thread only
 };

@@ -32,6 +32,7 @@ public:
 	CPlayerProcess& operator=(const CPlayerProcess&) = delete;
 
 	bool Started() const { return fPid > 0; }
+	pid_t Pid() const { return fPid; }
 	// The exit code, or 128 + the signal; nothing when it did not end within the timeout.
 	std::optional<int> Wait(bigtime_t timeout);
 	void Signal(int signal);
