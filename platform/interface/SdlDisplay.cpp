@@ -2,6 +2,7 @@
 
 #include "private/DisplayServer.h"
 #include "private/InputMessages.h"
+#include "private/OwnedPointers.h"
 #include "private/StaleWakeUps.h"
 #include "private/X11WindowHints.h"
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 
 namespace glowbar_interface {
 
@@ -90,9 +92,12 @@ char byte_for_key(SDL_Keycode key)
 	}
 }
 
+using sdl_window_ptr = std::unique_ptr<SDL_Window, free_with<SDL_DestroyWindow>>;
+using sdl_surface_ptr = std::unique_ptr<SDL_Surface, free_with<SDL_FreeSurface>>;
+
 struct Shown
 {
-	SDL_Window* window = NULL;
+	sdl_window_ptr window;
 	uint64 version = 0;
 	std::string title;
 	BRect frame;             // as the window system last reported it, or as last applied
@@ -107,11 +112,6 @@ class CSdlLoop
 {
 public:
 	explicit CSdlLoop(CDisplayServer& server) : fServer(server) {}
-	~CSdlLoop()
-	{
-		for (auto& [id, shown] : fShown)
-			SDL_DestroyWindow(shown.window);
-	}
 
 	void HandleEvent(const SDL_Event& event);
 	void SyncWindows();
@@ -135,7 +135,7 @@ private:
 bool CSdlLoop::InfoForSdlWindow(uint32 sdlId, CWindowInfo* info) const
 {
 	for (const auto& [id, shown] : fShown) {
-		if (shown.window == NULL || SDL_GetWindowID(shown.window) != sdlId)
+		if (shown.window == nullptr || SDL_GetWindowID(shown.window.get()) != sdlId)
 			continue;
 		for (const CWindowInfo& candidate : fInfos) {
 			if (candidate.id == id) {
@@ -301,7 +301,7 @@ void CSdlLoop::Show(const CWindowInfo& info, Shown& shown)
 {
 	int width = info.frame.IntegerWidth() + 1;
 	int height = info.frame.IntegerHeight() + 1;
-	if (shown.window == NULL) {
+	if (shown.window == nullptr) {
 		uint32 flags = SDL_WINDOW_HIDDEN;
 		if (info.popup)
 			flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
@@ -309,56 +309,58 @@ void CSdlLoop::Show(const CWindowInfo& info, Shown& shown)
 			flags |= SDL_WINDOW_BORDERLESS;
 		if ((info.flags & B_NOT_RESIZABLE) == 0 && !info.popup)
 			flags |= SDL_WINDOW_RESIZABLE;
-		shown.window = SDL_CreateWindow(info.title.c_str(), (int)info.frame.left,
-		                                (int)info.frame.top, width, height, flags);
-		if (shown.window == NULL)
+		shown.window.reset(SDL_CreateWindow(info.title.c_str(), (int)info.frame.left,
+		                                    (int)info.frame.top, width, height, flags));
+		if (shown.window == nullptr)
 			return;
 		shown.title = info.title;
 		shown.frame = info.frame;
 		shown.frameRequest = info.frameRequest;
 		shown.popup = info.popup;
 		if (!info.popup)
-			forget_transient_hint(shown.window);
+			forget_transient_hint(shown.window.get());
 	}
 	if (shown.title != info.title) {
-		SDL_SetWindowTitle(shown.window, info.title.c_str());
+		SDL_SetWindowTitle(shown.window.get(), info.title.c_str());
 		shown.title = info.title;
 	}
 	if (shown.frameRequest != info.frameRequest) {
 		if (shown.frame.LeftTop() != info.frame.LeftTop())
-			SDL_SetWindowPosition(shown.window, (int)info.frame.left, (int)info.frame.top);
+			SDL_SetWindowPosition(shown.window.get(), (int)info.frame.left, (int)info.frame.top);
 		if (shown.frame.Width() != info.frame.Width() ||
 		    shown.frame.Height() != info.frame.Height())
-			SDL_SetWindowSize(shown.window, width, height);
+			SDL_SetWindowSize(shown.window.get(), width, height);
 		shown.frame = info.frame;
 		shown.frameRequest = info.frameRequest;
 	}
 	const float limits[4] = {info.minWidth, info.maxWidth, info.minHeight, info.maxHeight};
 	if (!std::equal(limits, limits + 4, shown.limits)) {
-		SDL_SetWindowMinimumSize(shown.window, int(info.minWidth) + 1, int(info.minHeight) + 1);
-		SDL_SetWindowMaximumSize(shown.window, int(info.maxWidth) + 1, int(info.maxHeight) + 1);
+		SDL_SetWindowMinimumSize(shown.window.get(), int(info.minWidth) + 1,
+		                         int(info.minHeight) + 1);
+		SDL_SetWindowMaximumSize(shown.window.get(), int(info.maxWidth) + 1,
+		                         int(info.maxHeight) + 1);
 		std::copy(limits, limits + 4, shown.limits);
 	}
 	if (!shown.visible) {
-		SDL_ShowWindow(shown.window);
+		SDL_ShowWindow(shown.window.get());
 		if (info.popup)
-			SDL_RaiseWindow(shown.window);
+			SDL_RaiseWindow(shown.window.get());
 		shown.visible = true;
 	}
 	CWindowImage image;
 	if (!fServer.CopyImageIfNewer(info.id, shown.version, &image))
 		return;
-	SDL_Surface* target = SDL_GetWindowSurface(shown.window);
-	SDL_Surface* source =
+	// The window's own surface belongs to the window.
+	SDL_Surface* target = SDL_GetWindowSurface(shown.window.get());
+	const sdl_surface_ptr source(
 	    SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height, 32,
-	                                       image.width * 4, SDL_PIXELFORMAT_ARGB8888);
-	if (target != NULL && source != NULL) {
-		SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-		SDL_BlitSurface(source, NULL, target, NULL);
-		SDL_UpdateWindowSurface(shown.window);
+	                                       image.width * 4, SDL_PIXELFORMAT_ARGB8888));
+	if (target != NULL && source != nullptr) {
+		SDL_SetSurfaceBlendMode(source.get(), SDL_BLENDMODE_NONE);
+		SDL_BlitSurface(source.get(), NULL, target, NULL);
+		SDL_UpdateWindowSurface(shown.window.get());
 		shown.version = image.version;
 	}
-	SDL_FreeSurface(source);
 }
 
 void CSdlLoop::SyncWindows()
@@ -369,29 +371,28 @@ void CSdlLoop::SyncWindows()
 		Shown shown;
 		auto found = fShown.find(info.id);
 		if (found != fShown.end()) {
-			shown = found->second;
+			shown = std::move(found->second);
 			fShown.erase(found);
 		}
 		if (info.visible)
 			Show(info, shown);
-		else if (shown.window != NULL && shown.visible) {
-			SDL_HideWindow(shown.window);
+		else if (shown.window != nullptr && shown.visible) {
+			SDL_HideWindow(shown.window.get());
 			shown.visible = false;
 		}
-		kept[info.id] = shown;
+		kept[info.id] = std::move(shown);
 	}
-	// What is left belongs to windows that are gone.
+	// What is left belongs to windows that are gone, and goes with them.
 	bool popupClosed = false;
-	for (auto& [id, shown] : fShown) {
+	for (const auto& [id, shown] : fShown)
 		popupClosed = popupClosed || shown.popup;
-		SDL_DestroyWindow(shown.window);
-	}
 	fShown = std::move(kept);
 	// A menu took the keyboard while it was open; it goes back to the window the user
 	// worked in, which a window manager may not do after a menu.
 	auto last = fShown.find(fLastActiveWindow);
-	if (popupClosed && last != fShown.end() && last->second.window != NULL && last->second.visible)
-		SDL_SetWindowInputFocus(last->second.window);
+	if (popupClosed && last != fShown.end() && last->second.window != nullptr &&
+	    last->second.visible)
+		SDL_SetWindowInputFocus(last->second.window.get());
 }
 
 } // namespace

@@ -96,28 +96,27 @@ void CViewDrawing::SetSource(const pattern& p)
 	auto argb = [](rgb_color c) -> uint32 {
 		return 0xff000000u | (uint32)c.red << 16 | (uint32)c.green << 8 | c.blue;
 	};
-	cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
-	cairo_surface_flush(tile);
-	uint8* data = cairo_image_surface_get_data(tile);
-	int stride = cairo_image_surface_get_stride(tile);
+	const glowbar_interface::cairo_surface_ptr tile(
+	    cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8));
+	cairo_surface_flush(tile.get());
+	uint8* data = cairo_image_surface_get_data(tile.get());
+	int stride = cairo_image_surface_get_stride(tile.get());
 	for (int y = 0; y < 8; y++) {
 		uint32* row = (uint32*)(data + y * stride);
 		for (int x = 0; x < 8; x++)
 			row[x] =
 			    (p.data[y] & (0x80 >> x)) != 0 ? argb(fView->HighColor()) : argb(fView->LowColor());
 	}
-	cairo_surface_mark_dirty(tile);
-	cairo_pattern_t* source = cairo_pattern_create_for_surface(tile);
-	cairo_pattern_set_extend(source, CAIRO_EXTEND_REPEAT);
-	cairo_pattern_set_filter(source, CAIRO_FILTER_NEAREST);
+	cairo_surface_mark_dirty(tile.get());
+	const glowbar_interface::cairo_pattern_ptr source(cairo_pattern_create_for_surface(tile.get()));
+	cairo_pattern_set_extend(source.get(), CAIRO_EXTEND_REPEAT);
+	cairo_pattern_set_filter(source.get(), CAIRO_FILTER_NEAREST);
 	// The tile stays aligned to the window's pixels wherever the view lies.
 	BPoint origin = fView->ConvertToWindow(B_ORIGIN);
 	cairo_matrix_t matrix;
 	cairo_matrix_init_translate(&matrix, origin.x + 0.5, origin.y + 0.5);
-	cairo_pattern_set_matrix(source, &matrix);
-	cairo_set_source(fContext, source);
-	cairo_pattern_destroy(source);
-	cairo_surface_destroy(tile);
+	cairo_pattern_set_matrix(source.get(), &matrix);
+	cairo_set_source(fContext, source.get());
 }
 
 void CViewDrawing::Stroke()

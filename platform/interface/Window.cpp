@@ -609,12 +609,11 @@ void BWindow::UpdateIfNeeded()
 void BWindow::Update()
 {
 	if (fState->HasDirty()) {
-		cairo_region_t* dirty = fState->TakeDirty();
+		const glowbar_interface::cairo_region_ptr dirty = fState->TakeDirty();
 		bool wasInUpdate = fState->fInUpdate;
 		fState->fInUpdate = true;
-		DrawTree(fTopView, dirty);
+		DrawTree(fTopView, dirty.get());
 		fState->fInUpdate = wasInUpdate;
-		cairo_region_destroy(dirty);
 	}
 	fState->Publish();
 }
@@ -627,7 +626,8 @@ void BWindow::DrawTree(BView* view, cairo_region_t* clip)
 	if (!visible.IsValid())
 		return;
 	cairo_rectangle_int_t box = pixel_rect(visible);
-	cairo_region_t* area = cairo_region_create_rectangle(&box);
+	const glowbar_interface::cairo_region_ptr owned(cairo_region_create_rectangle(&box));
+	cairo_region_t* area = owned.get();
 	cairo_region_intersect(area, clip);
 	if (!cairo_region_is_empty(area)) {
 		cairo_rectangle_int_t extents;
@@ -649,7 +649,6 @@ void BWindow::DrawTree(BView* view, cairo_region_t* clip)
 		for (BView* child : children)
 			DrawTree(child, area);
 	}
-	cairo_region_destroy(area);
 }
 
 void BWindow::DrawViewNow(BView* view, bool focusChanging)
@@ -658,17 +657,16 @@ void BWindow::DrawViewNow(BView* view, bool focusChanging)
 	if (!visible.IsValid())
 		return;
 	cairo_rectangle_int_t box = pixel_rect(visible);
-	cairo_region_t* clip = cairo_region_create_rectangle(&box);
+	const glowbar_interface::cairo_region_ptr clip(cairo_region_create_rectangle(&box));
 	BView* outerFocus = fState->fFocusChanging;
 	bool wasInUpdate = fState->fInUpdate;
 	cairo_region_t* outerClip = fState->fClip;
 	fState->fFocusChanging = focusChanging ? view : NULL;
 	fState->fInUpdate = true;
-	DrawTree(view, clip);
+	DrawTree(view, clip.get());
 	fState->fFocusChanging = outerFocus;
 	fState->fInUpdate = wasInUpdate;
 	fState->fClip = outerClip;
-	cairo_region_destroy(clip);
 	RequestUpdate();
 }
 

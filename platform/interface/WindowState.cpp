@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace glowbar_interface {
 
@@ -50,10 +51,6 @@ void CWindowState::MakePopup(BWindow* window)
 CWindowState::~CWindowState()
 {
 	fSync->Close();
-	cairo_region_destroy(fDirty);
-	cairo_region_destroy(fChanged);
-	cairo_destroy(fContext);
-	cairo_surface_destroy(fSurface);
 }
 
 void CWindowState::Resize(int32 width, int32 height)
@@ -62,17 +59,15 @@ void CWindowState::Resize(int32 width, int32 height)
 	height = std::max(height, (int32)1);
 	if (fSurface != NULL && width == fWidth && height == fHeight)
 		return;
-	if (fContext != NULL)
-		cairo_destroy(fContext);
-	if (fSurface != NULL)
-		cairo_surface_destroy(fSurface);
+	fContext.reset();
 	fWidth = width;
 	fHeight = height;
-	fSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-	fContext = cairo_create(fSurface);
+	fSurface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+	fContext.reset(cairo_create(fSurface.get()));
 	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
-	cairo_set_source_rgb(fContext, panel.red / 255.0, panel.green / 255.0, panel.blue / 255.0);
-	cairo_paint(fContext);
+	cairo_set_source_rgb(fContext.get(), panel.red / 255.0, panel.green / 255.0,
+	                     panel.blue / 255.0);
+	cairo_paint(fContext.get());
 	BRect all(0, 0, width - 1, height - 1);
 	AddDirty(all);
 	AddChanged(all);
@@ -84,48 +79,44 @@ void add_to_region(cairo_region_t* region, BRect rect, int32 width, int32 height
 {
 	cairo_rectangle_int_t area = pixel_rect(rect);
 	cairo_rectangle_int_t image = {0, 0, width, height};
-	cairo_region_t* part = cairo_region_create_rectangle(&area);
-	cairo_region_intersect_rectangle(part, &image);
-	cairo_region_union(region, part);
-	cairo_region_destroy(part);
+	cairo_region_ptr part(cairo_region_create_rectangle(&area));
+	cairo_region_intersect_rectangle(part.get(), &image);
+	cairo_region_union(region, part.get());
 }
 
 } // namespace
 
 void CWindowState::AddDirty(BRect windowRect)
 {
-	add_to_region(fDirty, windowRect, fWidth, fHeight);
+	add_to_region(fDirty.get(), windowRect, fWidth, fHeight);
 }
 
 void CWindowState::AddChanged(BRect windowRect)
 {
-	add_to_region(fChanged, windowRect, fWidth, fHeight);
+	add_to_region(fChanged.get(), windowRect, fWidth, fHeight);
 }
 
 bool CWindowState::HasDirty() const
 {
-	return !cairo_region_is_empty(fDirty);
+	return !cairo_region_is_empty(fDirty.get());
 }
 
-cairo_region_t* CWindowState::TakeDirty()
+cairo_region_ptr CWindowState::TakeDirty()
 {
-	cairo_region_t* dirty = fDirty;
-	fDirty = cairo_region_create();
-	return dirty;
+	return std::exchange(fDirty, cairo_region_ptr(cairo_region_create()));
 }
 
 void CWindowState::Publish()
 {
-	if (cairo_region_is_empty(fChanged))
+	if (cairo_region_is_empty(fChanged.get()))
 		return;
 	cairo_rectangle_int_t extents;
-	cairo_region_get_extents(fChanged, &extents);
-	cairo_surface_flush(fSurface);
-	CDisplayServer::Default().Publish(fId, cairo_image_surface_get_data(fSurface), fWidth, fHeight,
-	                                  cairo_image_surface_get_stride(fSurface), extents.x,
-	                                  extents.y, extents.width, extents.height);
-	cairo_region_destroy(fChanged);
-	fChanged = cairo_region_create();
+	cairo_region_get_extents(fChanged.get(), &extents);
+	cairo_surface_flush(fSurface.get());
+	CDisplayServer::Default().Publish(fId, cairo_image_surface_get_data(fSurface.get()), fWidth,
+	                                  fHeight, cairo_image_surface_get_stride(fSurface.get()),
+	                                  extents.x, extents.y, extents.width, extents.height);
+	fChanged.reset(cairo_region_create());
 }
 
 } // namespace glowbar_interface

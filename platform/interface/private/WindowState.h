@@ -7,6 +7,7 @@
 #include <Window.h>
 
 #include "DisplayServer.h"
+#include "OwnedPointers.h"
 
 #include <cairo.h>
 
@@ -33,15 +34,15 @@ public:
 	static void MakePopup(BWindow* window);
 
 	void Resize(int32 width, int32 height);
-	cairo_t* Context() const { return fContext; }
+	cairo_t* Context() const { return fContext.get(); }
 	int32 Width() const { return fWidth; }
 	int32 Height() const { return fHeight; }
 
 	void AddDirty(BRect windowRect);   // needs drawing
 	void AddChanged(BRect windowRect); // was drawn, needs showing
 	bool HasDirty() const;
-	// Takes the region to draw now; the caller destroys it.
-	cairo_region_t* TakeDirty();
+	// Takes the region to draw now.
+	cairo_region_ptr TakeDirty();
 	void Publish();
 
 	int32 fId = 0;                     // in the display server
@@ -52,12 +53,12 @@ public:
 	bool fInUpdate = false;
 
 private:
-	cairo_surface_t* fSurface = NULL;
-	cairo_t* fContext = NULL;
+	cairo_surface_ptr fSurface;
+	cairo_ptr fContext;
 	int32 fWidth = 0;
 	int32 fHeight = 0;
-	cairo_region_t* fDirty;
-	cairo_region_t* fChanged;
+	cairo_region_ptr fDirty;
+	cairo_region_ptr fChanged;
 };
 
 // The window whose thread this is, once it has dispatched a message; NULL in other threads.
