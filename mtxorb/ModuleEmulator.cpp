@@ -123,7 +123,11 @@ void CModuleEmulator::Stop()
 void CModuleEmulator::Run()
 {
 	while (!fQuit) {
-		pollfd watched[3] = {{fTerminal.MasterFd(), POLLIN, 0},
+		// The port is read only while the line has room, so a writer that outruns the line
+		// fills the terminal's buffer and then waits in write(), as at a UART. A flush is
+		// news even when the line is full.
+		const short portEvents = LineRoom() > 0 ? POLLIN | POLLPRI : POLLPRI;
+		pollfd watched[3] = {{fTerminal.MasterFd(), portEvents, 0},
 		                     {fWakeFd, POLLIN, 0},
 		                     {fTerminal.CloseWatchFd(), POLLIN, 0}};
 		int64 next = fLine.NextDeparture();
@@ -136,36 +140,77 @@ void CModuleEmulator::Run()
 		}
 		if (ppoll(watched, 3, next >= 0 ? &wait : nullptr, nullptr) < 0 && errno != EINTR)
 			break;
-		if ((watched[0].revents & POLLIN) != 0)
+		if ((watched[0].revents & (POLLIN | POLLPRI)) != 0)
 			ReadPort();
 		if ((watched[2].revents & POLLIN) != 0)
 			fTerminal.WriterClosed();
 		const int64 now = monotonic_ns();
 		Deliver(now);
 		SendAnswers(now);
+		NoteWaitingInPort();
 	}
 }
 
 void CModuleEmulator::ReadPort()
 {
-	uint8 packet[4096];
+	uint8 packet[1 + kMaxLineRoom];
 	for (;;) {
-		ssize_t length = read(fTerminal.MasterFd(), packet, sizeof(packet));
-		if (length <= 0)
-			return;
-		int64 now = monotonic_ns();
 		// Packet mode: the first byte says whether data follows or what happened to the port.
+		// With no room, a read of one byte takes a flush notice and never data.
+		const size_t room = LineRoom();
+		ssize_t length = read(fTerminal.MasterFd(), packet, 1 + room);
+		if (length <= 0)
+			break;
+		int64 now = monotonic_ns();
 		if (packet[0] == TIOCPKT_DATA) {
+			if (length == 1)
+				break;
 			fLine.Queue(packet + 1, size_t(length - 1), now, CharacterTime());
+			fWaitingInPort -= std::min(fWaitingInPort, size_t(length - 1));
 			continue;
 		}
-		if ((packet[0] & TIOCPKT_FLUSHWRITE) != 0) {
-			Deliver(now);
-			size_t discarded = fLine.Flush(now);
-			std::lock_guard lock(fLock);
-			fFlushedBytes += discarded;
-		}
+		if ((packet[0] & TIOCPKT_FLUSHWRITE) != 0)
+			FlushPort(now);
 	}
+	NoteWaitingInPort();
+}
+
+void CModuleEmulator::FlushPort(int64 now)
+{
+	// A pseudo-terminal only tells of the flush: the bytes the writer had put in before it
+	// are still there, in front of any it wrote since. Those waiting at the last look, less
+	// what the line took since, went with the flush.
+	uint8 packet[1 + kMaxLineRoom];
+	size_t dropped = 0;
+	while (dropped < fWaitingInPort) {
+		const size_t chunk = std::min(kMaxLineRoom, fWaitingInPort - dropped);
+		ssize_t length = read(fTerminal.MasterFd(), packet, 1 + chunk);
+		if (length <= 1 || packet[0] != TIOCPKT_DATA)
+			break;
+		dropped += size_t(length - 1);
+	}
+	fWaitingInPort = 0;
+	Deliver(now);
+	size_t discarded = fLine.Flush(now, dropped > 0) + dropped;
+	std::lock_guard lock(fLock);
+	fFlushedBytes += discarded;
+}
+
+void CModuleEmulator::NoteWaitingInPort()
+{
+	int waiting = 0;
+	if (ioctl(fTerminal.MasterFd(), FIONREAD, &waiting) == 0)
+		fWaitingInPort = size_t(std::max(0, waiting));
+}
+
+size_t CModuleEmulator::LineRoom() const
+{
+	// A few characters, a few milliseconds' worth, so that the next byte is queued when the
+	// one before it leaves even if this thread wakes late.
+	const int64 characterTime = std::max<int64>(1, CharacterTime());
+	const size_t capacity =
+	    std::min<size_t>(kMaxLineRoom, kMinLineRoom + size_t(kLineRoomTime / characterTime));
+	return fLine.Queued() >= capacity ? 0 : capacity - fLine.Queued();
 }
 
 void CModuleEmulator::Deliver(int64 now)

@@ -60,6 +60,9 @@ public:
 private:
 	void Run();
 	void ReadPort();
+	void FlushPort(int64 now);
+	void NoteWaitingInPort();
+	size_t LineRoom() const;
 	void Deliver(int64 now);
 	void SendAnswers(int64 now);
 	int64 CharacterTime() const;
@@ -71,7 +74,14 @@ private:
 	int64 fStartTime;
 	CPseudoTerminal fTerminal;
 	int fWakeFd = -1;
+	// The bytes the line takes from the port ahead of sending them.
+	static constexpr size_t kMinLineRoom = 4;
+	static constexpr size_t kMaxLineRoom = 64;
+	static constexpr int64 kLineRoomTime = 5000000; // ns
+
 	CVirtualLine fLine; // line thread only
+	// Bytes the writer had put in the port that the line had not read, at the last look.
+	size_t fWaitingInPort = 0; // line thread only
 	// The module's answers on their way back, each with the time its stop bit is sent.
 	std::deque<std::pair<int64, uint8>> fAnswers; // line thread only
 	int64 fAnswerLineFreeAt = 0;                  // line thread only

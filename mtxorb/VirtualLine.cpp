@@ -55,7 +55,7 @@ void CVirtualLine::Release(int64 now, line_output& output)
 	}
 }
 
-size_t CVirtualLine::Flush(int64 now)
+size_t CVirtualLine::Flush(int64 now, bool discardedBefore)
 {
 	size_t discarded = 0;
 	while (!fQueue.empty() && fQueue.back().start > now) {
@@ -64,10 +64,10 @@ size_t CVirtualLine::Flush(int64 now)
 	}
 	if (fQueue.empty()) {
 		fLineFreeAt = std::min(fLineFreeAt, now);
-		fFlushPending = fFlushPending || discarded > 0;
+		fFlushPending = fFlushPending || discarded > 0 || discardedBefore;
 	} else {
 		fLineFreeAt = fQueue.back().departure;
-		fQueue.back().flushAfter = fQueue.back().flushAfter || discarded > 0;
+		fQueue.back().flushAfter = fQueue.back().flushAfter || discarded > 0 || discardedBefore;
 	}
 	return discarded;
 }

@@ -33,10 +33,13 @@ public:
 	void Release(int64 now, line_output& output);
 	// The port's output was flushed at `now`: every byte not yet started is discarded, as a
 	// UART's transmit queue is; the one in the shift register still completes. A flush that
-	// discarded something shows in the output. Returns the number of bytes discarded.
-	size_t Flush(int64 now);
+	// discarded something, here or (`discardedBefore`) before the line took it, shows in the
+	// output. Returns the number of bytes discarded here.
+	size_t Flush(int64 now, bool discardedBefore = false);
 	// When the next byte leaves, or -1 with nothing queued.
 	int64 NextDeparture() const;
+	// Bytes queued, the one on the wire included.
+	size_t Queued() const { return fQueue.size(); }
 
 private:
 	struct queued_byte

@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace {
 
@@ -166,6 +169,63 @@ TEST_F(ModuleEmulatorTest, CommandInterruptedByFlushIsCut)
 	EXPECT_EQ(stats.commands, 0u);
 	EXPECT_GE(stats.flushed_bytes, 1u);
 	EXPECT_EQ(stats.bytes + stats.flushed_bytes, 8u);
+	close(port);
+}
+
+// How much a writer can put into a pseudo-terminal set up as the module's before write()
+// waits: the kernel's buffer, whatever its size on this machine.
+size_t pseudo_terminal_capacity()
+{
+	CPseudoTerminal probe;
+	if (probe.Open(19200) != B_OK)
+		return 0;
+	const int flags = fcntl(probe.SlaveFd(), F_GETFL);
+	if (flags < 0 || fcntl(probe.SlaveFd(), F_SETFL, flags | O_NONBLOCK) != 0)
+		return 0;
+	size_t capacity = 0;
+	const std::string chunk(256, 'x');
+	for (size_t size : {size_t(256), size_t(1)}) {
+		ssize_t written;
+		while ((written = write(probe.SlaveFd(), chunk.data(), size)) > 0)
+			capacity += size_t(written);
+	}
+	return capacity;
+}
+
+TEST_F(ModuleEmulatorTest, WriterThatOutrunsTheLineWaitsInWrite)
+{
+	const size_t capacity = pseudo_terminal_capacity();
+	const size_t total = 30000;
+	ASSERT_GT(capacity, 0u);
+	RecordProperty("terminal_capacity", int(capacity));
+	ASSERT_LT(capacity + 5000, total) << "the kernel buffers too much for this test";
+
+	CModuleEmulator module(20, 2);
+	int port = open_port(module.SlavePath(), B19200);
+	ASSERT_GE(port, 0);
+	std::atomic<bool> done = false;
+	std::chrono::steady_clock::duration elapsed{};
+	uint64 arrivedWhenDone = 0;
+	std::thread writer([&] {
+		const std::string bytes(total, 'x');
+		const auto start = std::chrono::steady_clock::now();
+		EXPECT_TRUE(write_all(port, bytes));
+		elapsed = std::chrono::steady_clock::now() - start;
+		arrivedWhenDone = module.Stats().bytes;
+		done = true;
+	});
+	const bool finished = wait_for([&] { return done.load(); }, 60000000);
+	writer.join();
+	ASSERT_TRUE(finished);
+	// write() returns once the rest fits into the kernel's buffer and the line's few bytes:
+	// everything beyond them had to leave the line first, 520.8 us a character.
+	const double exceeding = double(total - capacity - 64);
+	const double lineSeconds = exceeding * 10 / 19200;
+	const double seconds = std::chrono::duration<double>(elapsed).count();
+	EXPECT_GE(seconds, lineSeconds * 0.98) << capacity << " bytes fit in the terminal";
+	EXPECT_LT(seconds, double(total) * 10 / 19200 + 10) << "never longer than all of it";
+	EXPECT_GE(double(arrivedWhenDone), exceeding * 0.98)
+	    << "what had not left waited in the terminal, not in the module";
 	close(port);
 }
 
