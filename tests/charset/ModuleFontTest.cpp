@@ -23,11 +23,13 @@ TEST(ModuleFontTest, EveryCodeFromSpaceUpHasItsGlyph)
 		EXPECT_TRUE(characters.insert(glyph.character).second)
 		    << "two codes show " << glyph.character;
 		// Only the full block reaches into the cursor row.
-		if (code != CModuleFont::kFullBlock)
+		if (code != CModuleFont::kFullBlock) {
 			EXPECT_EQ(glyph.dots[7], 0) << code;
+		}
 		// Each character but the space lights some dots.
-		if (code != 0x20)
+		if (code != 0x20) {
 			EXPECT_NE(glyph.dots, (std::array<uint8, 8>{})) << code;
+		}
 	}
 	EXPECT_STREQ(CModuleFont::Glyph(0x41).character, "A");
 	EXPECT_STREQ(CModuleFont::Glyph(0x7E).character, "→");

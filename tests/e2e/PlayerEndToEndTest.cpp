@@ -361,10 +361,11 @@ TEST_F(PlayerEndToEndTest, PreferencesOpenOnlyWithADisplay)
 		// drawing on, and a player quit before its first track has played nothing.
 		ASSERT_TRUE(wait_for([&] { return Renders() >= 1; }, 20 * kSecond)) << player.Output();
 		player.Type("p");
-		if (std::string(display) == "none")
+		if (std::string(display) == "none") {
 			EXPECT_TRUE(
 			    player.WaitForOutput("the preferences window needs a display", 10 * kSecond))
 			    << player.Output();
+		}
 		// The about call, which always works, shows that the keys before it were read.
 		player.Type("a");
 		ASSERT_TRUE(

@@ -169,8 +169,9 @@ TEST_F(SettingsToolTest, PortListNamesAccessAndTheStableNamesOfUsbAdapters)
 	std::filesystem::create_symlink("../../ttyUSB0", stable);
 	// Root may open anything; for others the device's mode keeps them out.
 	const bool root = geteuid() == 0;
-	if (!root)
+	if (!root) {
 		ASSERT_EQ(chmod(locked.SlavePath().c_str(), 0), 0);
+	}
 
 	set_serial_device_folder_for_tests(devices.Path().c_str());
 	char* text = nullptr;
@@ -266,8 +267,9 @@ TEST_F(SettingsToolTest, ProbeAndTestSayWhyAPortCannotBeUsed)
 	const bool root = geteuid() == 0;
 	const struct group* dialout = getgrnam("dialout");
 	ASSERT_EQ(chmod(port.SlavePath().c_str(), root ? 0660 : 0), 0);
-	if (root && dialout != nullptr)
+	if (root && dialout != nullptr) {
 		ASSERT_EQ(chown(port.SlavePath().c_str(), 0, dialout->gr_gid), 0);
+	}
 	struct stat device;
 	ASSERT_EQ(stat(port.SlavePath().c_str(), &device), 0);
 	const struct group* group = getgrgid(device.st_gid);
