@@ -4,26 +4,19 @@
 
 #include <cerrno>
 #include <climits>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// A publisher waits this long for a lookup that is checking the name's lock.
+constexpr bigtime_t kLockPatience = 200000;
 
 std::string link_target(const std::string& path)
 {
 	char target[PATH_MAX];
 	ssize_t length = readlink(path.c_str(), target, sizeof(target));
 	return length >= 0 ? std::string(target, size_t(length)) : std::string();
-}
-
-// A link nobody holds the lock of is stale when it leads nowhere, or to a pseudo-terminal:
-// only emulated modules publish those.
-bool is_stale(const std::string& path)
-{
-	struct stat info;
-	return stat(path.c_str(), &info) != 0 || link_target(path).rfind("/dev/pts/", 0) == 0;
 }
 
 } // namespace
@@ -46,22 +39,16 @@ status_t CPortLink::Publish(const std::string& name, const std::string& device)
 		return status;
 	std::string path = std::string(folder.Path()) + "/" + name;
 
-	std::string lockPath = std::string(folder.Path()) + "/." + name + ".lock";
-	int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+	int lock = lock_serial_port_name(folder.Path(), name.c_str(), kLockPatience);
 	if (lock < 0)
-		return status_from_errno(errno);
-	if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
-		close(lock);
-		return errno == EWOULDBLOCK ? B_NAME_IN_USE : status_from_errno(errno);
-	}
+		return lock;
 
+	// With the lock held, a link of this name is a dead publisher's.
 	struct stat info;
 	status = B_OK;
 	if (lstat(path.c_str(), &info) == 0) {
 		if (!S_ISLNK(info.st_mode))
 			status = B_FILE_EXISTS;
-		else if (!is_stale(path))
-			status = B_NAME_IN_USE;
 		else if (unlink(path.c_str()) != 0 && errno != ENOENT)
 			status = status_from_errno(errno);
 	}
@@ -88,4 +75,14 @@ void CPortLink::Remove()
 	fLock = -1;
 	fPath.clear();
 	fDevice.clear();
+}
+
+std::string publish_failure_text(status_t status)
+{
+	BPath folder;
+	std::string refusal;
+	if (status == B_PERMISSION_DENIED &&
+	    serial_ports_folder(&folder, false, &refusal) == B_PERMISSION_DENIED && !refusal.empty())
+		return refusal;
+	return status_text(status);
 }

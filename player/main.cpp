@@ -109,7 +109,7 @@ std::unique_ptr<CModuleEmulator> start_emulator(const player_options& options)
 		status = emulator->Publish(options.portName.c_str());
 	if (status != B_OK) {
 		fprintf(stderr, "glowbar-player: cannot start the emulated LCD '%s': %s\n",
-		        options.portName.c_str(), status_text(status));
+		        options.portName.c_str(), publish_failure_text(status).c_str());
 		return nullptr;
 	}
 	if (options.verbose)

@@ -1,7 +1,5 @@
 #include "GlowbarSettings.h"
 
-#include "SettingsFile.h"
-
 #include <Directory.h>
 #include <File.h>
 #include <FindDirectory.h>
@@ -12,12 +10,10 @@ namespace {
 const char* const kFolderName = "Kv-Amp";
 const char* const kFileName = "VisPlugin_Glowbar.preferences";
 
-// `create` makes the user settings folder and the folders above it (0700) when they are missing,
-// as on an account that has never had a ~/.config.
-void get_folder(BPath* path, bool create)
+void get_folder(BPath* path)
 {
 	// A path that cannot be formed stays invalid, and opening the file then fails.
-	find_directory(B_USER_SETTINGS_DIRECTORY, path, create, NULL);
+	find_directory(B_USER_SETTINGS_DIRECTORY, path, false, NULL);
 	path->Append(kFolderName, false);
 }
 
@@ -31,7 +27,7 @@ CGlowbarSettings::CGlowbarSettings()
 
 status_t CGlowbarSettings::GetPath(BPath* path)
 {
-	get_folder(path, false);
+	get_folder(path);
 	return path->Append(kFileName, false);
 }
 
@@ -39,8 +35,11 @@ status_t CGlowbarSettings::Read()
 {
 	BPath path;
 	GetPath(&path);
+	BFile file(path.Path(), B_READ_ONLY);
 	BMessage message;
-	const status_t status = read_settings_file(path.Path(), &message);
+	status_t status = file.InitCheck();
+	if (status == B_OK)
+		status = message.Unflatten(&file);
 	if (status == B_OK) {
 		// Field by field: a field the file lacks leaves its setting empty.
 		fDisplayWidth = 0;
@@ -72,7 +71,7 @@ status_t CGlowbarSettings::Write() const
 	message.AddBool("displaySongInfo", fDisplaySongInfo);
 
 	BPath path;
-	get_folder(&path, true);
+	get_folder(&path);
 	BDirectory().CreateDirectory(path.Path(), NULL);
 	path.Append(kFileName, false);
 

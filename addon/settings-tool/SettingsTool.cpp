@@ -105,6 +105,12 @@ int main(int argc, char** argv)
 			return EXIT_SUCCESS;
 		}
 		if (strcmp(option, "--list-ports") == 0) {
+			// An unsafe ports folder is left out; the user is told why, to mend it.
+			BPath folder;
+			std::string refusal;
+			if (serial_ports_folder(&folder, false, &refusal) == B_PERMISSION_DENIED)
+				fprintf(stderr, "glowbar-settings: published ports left out: %s\n",
+				        refusal.c_str());
 			print_ports(stdout);
 			return EXIT_SUCCESS;
 		}

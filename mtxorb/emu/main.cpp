@@ -5,6 +5,7 @@
 
 #include <ModuleEmulator.h>
 #include <ModulePicture.h>
+#include <PortLink.h>
 #include <ScreenText.h>
 #include <TerminalPicture.h>
 
@@ -108,6 +109,8 @@ int main(int argc, char** argv)
 	sigemptyset(&signals);
 	sigaddset(&signals, SIGINT);
 	sigaddset(&signals, SIGTERM);
+	// Its terminal closing ends it as well: a link left behind would outlive the module.
+	sigaddset(&signals, SIGHUP);
 	sigaddset(&signals, SIGUSR1);
 	pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 	int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
@@ -134,7 +137,7 @@ int main(int argc, char** argv)
 		status_t status = module.Publish(options.name.c_str());
 		if (status != B_OK) {
 			fprintf(stderr, "mtxorb-emu: cannot publish the port as '%s': %s\n",
-			        options.name.c_str(), status_text(status));
+			        options.name.c_str(), publish_failure_text(status).c_str());
 			return 1;
 		}
 		fprintf(stderr, "mtxorb-emu: %dx%d module on port %s (%s -> %s)\n", options.columns,

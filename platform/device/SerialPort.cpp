@@ -1,5 +1,6 @@
 #include <SerialPort.h>
 
+#include "DeviceFolder.h"
 #include "LineSpeed.h"
 
 #include <OS.h>
@@ -9,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -58,10 +60,15 @@ bool wait_until_ready(int fd, short events, bigtime_t deadline)
 	}
 }
 
-// A system call's result as the kit returns it: the count, or errno's status code on failure.
-ssize_t result_or_status(ssize_t result)
+ssize_t retry_io(ssize_t result)
 {
 	return result < 0 ? ssize_t(status_from_errno(errno)) : result;
+}
+
+// The slave sides of pseudo-terminals: character devices 136 to 143.
+bool is_pseudo_terminal(const struct stat& info)
+{
+	return S_ISCHR(info.st_mode) && major(info.st_rdev) >= 136 && major(info.st_rdev) <= 143;
 }
 
 } // namespace
@@ -88,7 +95,6 @@ status_t BSerialPort::Open(const char* portName)
 		return status_from_errno(errno);
 	if (!S_ISCHR(info.st_mode))
 		return B_NOT_A_TERMINAL;
-
 	int fd = open(path.Path(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 	if (fd < 0)
 		return status_from_errno(errno);
@@ -104,10 +110,22 @@ status_t BSerialPort::Open(const char* portName)
 		close(fd);
 		return B_NOT_A_TERMINAL;
 	}
+	// Checked once open, so that the link is known live now: a dead link's terminal may be
+	// somebody's shell by now. Opening a terminal changes nothing on it.
+	if (is_pseudo_terminal(info) && !is_in_test_device_folder(path.Path()) &&
+	    !is_published_serial_port(path.Path())) {
+		close(fd);
+		return B_UNPUBLISHED_TERMINAL;
+	}
 	// TIOCEXCL keeps other programs out (root excepted); the lock also keeps out other port
 	// objects of this process and programs that use the same convention.
 	if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
 		status = errno == EWOULDBLOCK ? B_BUSY : status_from_errno(errno);
+		close(fd);
+		return status;
+	}
+	if (tcgetattr(fd, &fFoundSettings) != 0) {
+		status = status_from_errno(errno);
 		close(fd);
 		return status;
 	}
@@ -152,6 +170,8 @@ void BSerialPort::Close()
 	// of a pseudo-terminal to drop what it has taken but not yet sent.
 	if (queued > 0)
 		tcflush(fFd, TCOFLUSH);
+	// Whoever uses the terminal next finds it as it was: not raw, no flow control it never had.
+	tcsetattr(fFd, TCSANOW, &fFoundSettings);
 	ioctl(fFd, TIOCNXCL);
 	close(fFd);
 	fFd = -1;
@@ -227,7 +247,7 @@ ssize_t BSerialPort::Read(void* buffer, size_t size)
 	} while (result < 0 && errno == EINTR);
 	if (result < 0 && errno == EAGAIN)
 		return 0;
-	return result_or_status(result);
+	return retry_io(result);
 }
 
 ssize_t BSerialPort::Write(const void* buffer, size_t size)
@@ -248,7 +268,7 @@ ssize_t BSerialPort::Write(const void* buffer, size_t size)
 			continue;
 		if (result < 0 && errno != EAGAIN) {
 			CheckRemoved(errno);
-			return written > 0 ? ssize_t(written) : result_or_status(result);
+			return written > 0 ? ssize_t(written) : retry_io(result);
 		}
 		// The line is full. While it stays blocked, the rest is dropped at once: the caller may
 		// hold a lock that others wait for.

@@ -3,8 +3,12 @@
 // A serial port on a terminal device, always in raw mode, held exclusively while open.
 //
 // Names: a name with a slash is a path. Otherwise the user's ports folder is asked first (see
-// serial_ports_folder; emulated modules publish themselves there as symbolic links), then
-// /dev/NAME; finally "serialN" stands for /dev/ttyS(N-1), the old name of the first ports.
+// serial_ports_folder; emulated modules publish themselves there as symbolic links, followed
+// only while their publisher lives), then /dev/NAME; finally "serialN" stands for
+// /dev/ttyS(N-1), the old name of the first ports. A pseudo-terminal is opened only through a
+// live link in the ports folder: its number is soon reused by somebody's terminal.
+//
+// Close gives the terminal back with the settings Open found on it.
 //
 // Writes never wait without bound: a write that cannot finish within kSerialWriteBound is cut
 // short, and while the line stays blocked further writes are dropped at once, until the line
@@ -17,6 +21,8 @@
 #include <SupportDefs.h>
 
 #include <sys/types.h>
+
+#include <termios.h>
 
 #include <string>
 #include <vector>
@@ -86,8 +92,9 @@ public:
 	BSerialPort& operator=(const BSerialPort&) = delete;
 
 	// The descriptor (positive) or an error: B_NOT_A_TERMINAL for anything that is not a
-	// terminal device (nothing is written to it), B_BUSY while another port object or program
-	// holds the device, or the system's reason (B_ENTRY_NOT_FOUND, B_PERMISSION_DENIED, ...).
+	// terminal device (nothing is written to it), B_UNPUBLISHED_TERMINAL for a pseudo-terminal
+	// not reached through a live link of the ports folder, B_BUSY while another port object or
+	// program holds the device, or the system's reason (B_ENTRY_NOT_FOUND, ...).
 	status_t Open(const char* portName);
 	void Close(); // gives queued output a moment to leave, then discards the rest
 
@@ -128,6 +135,7 @@ private:
 	template <typename Setting> status_t Change(Setting& setting, Setting value);
 
 	int fFd = -1;
+	termios fFoundSettings{}; // what Open found on the device, put back by Close
 	data_rate fDataRate = B_19200_BPS;
 	data_bits fDataBits = B_DATA_BITS_8;
 	stop_bits fStopBits = B_STOP_BITS_1;
@@ -145,8 +153,22 @@ private:
 // The user's ports folder: $XDG_RUNTIME_DIR/glowbar/ports, or /tmp/glowbar-UID/ports without
 // XDG_RUNTIME_DIR. The path is set whenever it can be formed. B_OK when the folder exists (made
 // 0700 with create) and is safe to use: the user's own, a real folder, not writable by others;
-// B_PERMISSION_DENIED when it is not safe, B_ENTRY_NOT_FOUND when it is missing.
-status_t serial_ports_folder(BPath* folder, bool create = false);
+// B_PERMISSION_DENIED when it is not safe, with the folder and the reason in refusal ("directory
+// /tmp/glowbar-1000/ports has unsafe permissions (0777)"); B_ENTRY_NOT_FOUND when it is missing.
+status_t serial_ports_folder(BPath* folder, bool create = false, std::string* refusal = nullptr);
+
+// A port is published in the ports folder as a symbolic link NAME with the file ".NAME.lock"
+// beside it, on which the publisher holds an exclusive lock (flock) for as long as the link is
+// to be followed. A link whose lock nobody holds is dead: it is neither followed nor listed, and
+// lookups remove it.
+//
+// Takes the lock of NAME in the folder, waiting up to `patience` while a lookup holds it for a
+// moment: the lock file's descriptor, to keep open while the link stands, or B_NAME_IN_USE
+// while another publisher holds it.
+int lock_serial_port_name(const char* folder, const char* name, bigtime_t patience);
+
+// Whether the path is a live link of the ports folder.
+bool is_published_serial_port(const char* path);
 
 // The device path a port name stands for, by the rules above; nothing is opened.
 status_t serial_port_path(const char* portName, BPath* path);

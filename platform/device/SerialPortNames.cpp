@@ -2,33 +2,82 @@
 
 #include <SerialPort.h>
 
+#include "DeviceFolder.h"
+
+#include <OS.h>
+
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
 std::string sDeviceFolder = "/dev";
 
 // A folder that nobody else can change: ours, a real folder (not a link), not writable by
-// group or others. Anything else could redirect our port names to another user's device.
-status_t check_private_folder(const std::string& path, bool create)
+// group or others. Anything else could redirect our port names to another user's device; the
+// refusal says which folder and why, since the user has to mend it.
+status_t check_private_folder(const std::string& path, bool create, std::string* refusal)
 {
 	if (create && mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
 		return status_from_errno(errno);
 	struct stat info;
 	if (lstat(path.c_str(), &info) != 0)
 		return status_from_errno(errno);
-	if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 022) != 0)
-		return B_PERMISSION_DENIED;
-	return B_OK;
+	std::string why;
+	if (S_ISLNK(info.st_mode))
+		why = path + " is a symbolic link, not a directory";
+	else if (!S_ISDIR(info.st_mode))
+		why = path + " is not a directory";
+	else if (info.st_uid != geteuid())
+		why = "directory " + path + " is owned by someone else (user " +
+		      std::to_string(info.st_uid) + ")";
+	else if ((info.st_mode & 022) != 0) {
+		char mode[8];
+		std::snprintf(mode, sizeof(mode), "%04o", unsigned(info.st_mode & 07777));
+		why = "directory " + path + " has unsafe permissions (" + mode + ")";
+	}
+	if (why.empty())
+		return B_OK;
+	if (refusal != nullptr)
+		*refusal = why;
+	return B_PERMISSION_DENIED;
+}
+
+std::string lock_path(const std::string& folder, const std::string& name)
+{
+	return folder + "/." + name + ".lock";
+}
+
+// Whether the link NAME in the ports folder is followed: only while its publisher holds the
+// lock beside it. A pseudo-terminal's number is reused by the next terminal opened, so the link
+// of a program that died may lead into somebody's shell. A dead link is removed, under its
+// lock, so that no publisher is making a new one meanwhile.
+bool is_live_link(const std::string& folder, const std::string& name)
+{
+	const std::string link = folder + "/" + name;
+	struct stat info;
+	if (lstat(link.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+		return false;
+	int lock = lock_serial_port_name(folder.c_str(), name.c_str(), 0);
+	if (lock == B_NAME_IN_USE)
+		return true;
+	if (lock >= 0) {
+		unlink(link.c_str());
+		close(lock);
+	}
+	return false;
 }
 
 bool starts_with(const char* text, const char* prefix)
@@ -55,6 +104,12 @@ bool entry_exists(const std::string& path)
 	return lstat(path.c_str(), &info) == 0;
 }
 
+bool is_valid_name(const char* name)
+{
+	return name[0] != '\0' && std::strchr(name, '/') == nullptr && std::strcmp(name, ".") != 0 &&
+	       std::strcmp(name, "..") != 0;
+}
+
 // ttyS devices exist for every possible UART; only those with hardware behind them have a
 // type other than 0 (unknown).
 bool has_uart(const char* name)
@@ -66,7 +121,8 @@ bool has_uart(const char* name)
 
 // The entries of a folder that `wanted` takes, sorted; with `shortNamesOnly`, only those that fit
 // the device list's names.
-std::vector<std::string> folder_entries(const std::string& path, bool (*wanted)(const char*),
+std::vector<std::string> folder_entries(const std::string& path,
+                                        const std::function<bool(const char*)>& wanted,
                                         bool shortNamesOnly = true)
 {
 	std::vector<std::string> names;
@@ -75,11 +131,12 @@ std::vector<std::string> folder_entries(const std::string& path, bool (*wanted)(
 		return names;
 	while (dirent* entry = readdir(folder)) {
 		if (entry->d_name[0] != '.' &&
-		    (!shortNamesOnly || std::strlen(entry->d_name) < B_OS_NAME_LENGTH) &&
-		    wanted(entry->d_name))
+		    (!shortNamesOnly || std::strlen(entry->d_name) < B_OS_NAME_LENGTH))
 			names.push_back(entry->d_name);
 	}
 	closedir(folder);
+	// Asked once the folder is read: the check may remove entries.
+	std::erase_if(names, [&](const std::string& name) { return !wanted(name.c_str()); });
 	std::sort(names.begin(), names.end());
 	return names;
 }
@@ -98,7 +155,7 @@ bool serial_device(const char* name)
 
 } // namespace
 
-status_t serial_ports_folder(BPath* folder, bool create)
+status_t serial_ports_folder(BPath* folder, bool create, std::string* refusal)
 {
 	if (folder == nullptr)
 		return B_BAD_VALUE;
@@ -114,7 +171,7 @@ status_t serial_ports_folder(BPath* folder, bool create)
 	if (status != B_OK)
 		return status;
 	for (const std::string& level : levels) {
-		status = check_private_folder(level, create);
+		status = check_private_folder(level, create, refusal);
 		if (status != B_OK)
 			return status;
 	}
@@ -131,9 +188,8 @@ status_t serial_port_path(const char* portName, BPath* path)
 		return B_BAD_VALUE;
 
 	BPath folder;
-	if (serial_ports_folder(&folder) == B_OK && folder.Append(portName) == B_OK &&
-	    entry_exists(folder.Path()))
-		return path->SetTo(folder.Path());
+	if (serial_ports_folder(&folder) == B_OK && is_live_link(folder.Path(), portName))
+		return path->SetTo((std::string(folder.Path()) + "/" + portName).c_str());
 
 	std::string device = sDeviceFolder + "/" + portName;
 	int index;
@@ -146,8 +202,10 @@ std::vector<std::string> serial_device_names()
 {
 	std::vector<std::string> names;
 	BPath folder;
-	if (serial_ports_folder(&folder) == B_OK)
-		names = folder_entries(folder.Path(), any_name);
+	if (serial_ports_folder(&folder) == B_OK) {
+		const std::string ports = folder.Path();
+		names = folder_entries(ports, [&](const char* name) { return is_live_link(ports, name); });
+	}
 	for (const std::string& device : folder_entries(sDeviceFolder, serial_device)) {
 		// A published port of the same name hides the device, as it does when opening.
 		if (std::find(names.begin(), names.end(), device) == names.end())
@@ -175,4 +233,42 @@ std::vector<serial_stable_name> serial_stable_names()
 void set_serial_device_folder_for_tests(const char* folder)
 {
 	sDeviceFolder = folder != nullptr ? folder : "/dev";
+}
+
+int lock_serial_port_name(const char* folder, const char* name, bigtime_t patience)
+{
+	if (folder == nullptr || name == nullptr || !is_valid_name(name))
+		return B_BAD_VALUE;
+	const std::string path = lock_path(folder, name);
+	int lock = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+	if (lock < 0)
+		return status_from_errno(errno);
+	// A lookup holds a free lock for a moment while it checks a link; a publisher waits that out.
+	const bigtime_t deadline = system_time() + patience;
+	while (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+		const int error = errno;
+		if (error != EWOULDBLOCK || system_time() >= deadline) {
+			close(lock);
+			return error == EWOULDBLOCK ? B_NAME_IN_USE : status_from_errno(error);
+		}
+		snooze(2000);
+	}
+	return lock;
+}
+
+bool is_in_test_device_folder(const char* path)
+{
+	return sDeviceFolder != "/dev" && path != nullptr &&
+	       std::string(path).rfind(sDeviceFolder + "/", 0) == 0;
+}
+
+bool is_published_serial_port(const char* path)
+{
+	BPath folder;
+	if (path == nullptr || serial_ports_folder(&folder) != B_OK)
+		return false;
+	const char* slash = std::strrchr(path, '/');
+	if (slash == nullptr || std::string(path, size_t(slash - path)) != folder.Path())
+		return false;
+	return is_live_link(folder.Path(), slash + 1);
 }

@@ -114,6 +114,7 @@ constexpr StatusText kTexts[] = {
     {B_BUSTED_PIPE, "Broken pipe"},
     {B_UNSUPPORTED, "Operation not supported"},
     {B_DEV_NOT_READY, "Device not ready"},
+    {B_UNPUBLISHED_TERMINAL, "Pseudo-terminal not published in the ports folder"},
     {B_NOT_A_TERMINAL, "Not a terminal device"},
 };
 

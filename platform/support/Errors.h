@@ -77,6 +77,8 @@ enum
 	B_UNSUPPORTED = B_STORAGE_ERROR_BASE + 14,
 
 	B_DEV_NOT_READY = B_DEVICE_ERROR_BASE + 7,
+	// A pseudo-terminal asked for by its own path, not through a live published port.
+	B_UNPUBLISHED_TERMINAL = B_DEVICE_ERROR_BASE + 0x100,
 
 	// errno values without a code of their own above
 	B_NOT_A_TERMINAL = B_POSIX_ERROR_BASE + ENOTTY,

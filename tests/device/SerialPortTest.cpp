@@ -15,8 +15,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,17 +27,38 @@ namespace {
 class SerialPortTest : public testing::Test
 {
 protected:
-	std::string PublishPort(const char* name)
+	~SerialPortTest() override
+	{
+		for (int lock : fLocks)
+			close(lock);
+	}
+
+	// Published as a module publishes itself: a link that counts while its lock is held.
+	std::string PublishPort(const char* name, const std::string& device = std::string())
 	{
 		BPath folder;
 		EXPECT_EQ(serial_ports_folder(&folder, true), B_OK);
+		int lock = lock_serial_port_name(folder.Path(), name, 0);
+		EXPECT_GE(lock, 0) << status_text(lock);
+		fLocks.push_back(lock);
 		std::string link = std::string(folder.Path()) + "/" + name;
-		EXPECT_EQ(symlink(fTerminal.SlavePath().c_str(), link.c_str()), 0);
+		const std::string& target = device.empty() ? fTerminal.SlavePath() : device;
+		EXPECT_EQ(symlink(target.c_str(), link.c_str()), 0);
 		return link;
+	}
+
+	// The test's terminal as a port: a pseudo-terminal opens only through its published link.
+	const std::string& Line()
+	{
+		if (fLine.empty())
+			fLine = PublishPort("line");
+		return fLine;
 	}
 
 	CTemporaryFolder fRuntime{kXdgRuntime};
 	CTestPort fTerminal;
+	std::vector<int> fLocks;
+	std::string fLine;
 };
 
 } // namespace
@@ -43,7 +66,7 @@ protected:
 TEST_F(SerialPortTest, OpensRawWithTheDisplayDefaults)
 {
 	BSerialPort port;
-	int fd = port.Open(fTerminal.SlavePath().c_str());
+	int fd = port.Open(Line().c_str());
 	ASSERT_GT(fd, 0) << status_text(fd);
 
 	EXPECT_EQ(port.DataRate(), B_19200_BPS);
@@ -86,7 +109,7 @@ TEST_F(SerialPortTest, LineSettingsAreReadBackFromTheDevice)
 	    {B_31250_BPS, 0, B_STOP_BITS_1, B_NOFLOW_CONTROL},
 	};
 	BSerialPort port;
-	int fd = port.Open(fTerminal.SlavePath().c_str());
+	int fd = port.Open(Line().c_str());
 	ASSERT_GT(fd, 0);
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.rate);
@@ -114,7 +137,7 @@ TEST_F(SerialPortTest, ASettingTheDeviceRefusesIsNotKept)
 	// A pseudo-terminal is 8N1 whatever it is asked; the getters must agree with what the
 	// setters report.
 	BSerialPort port;
-	ASSERT_GT(port.Open(fTerminal.SlavePath().c_str()), 0);
+	ASSERT_GT(port.Open(Line().c_str()), 0);
 	ASSERT_EQ(port.SetDataRate(B_9600_BPS), B_OK);
 	status_t bits = port.SetDataBits(B_DATA_BITS_7);
 	EXPECT_EQ(port.DataBits(), bits == B_OK ? B_DATA_BITS_7 : B_DATA_BITS_8);
@@ -130,7 +153,7 @@ TEST_F(SerialPortTest, ClearOutputDiscardsWhatHasNotLeft)
 	int packetMode = 1;
 	ASSERT_EQ(ioctl(fTerminal.Master(), TIOCPKT, &packetMode), 0);
 	BSerialPort port;
-	ASSERT_GT(port.Open(fTerminal.SlavePath().c_str()), 0);
+	ASSERT_GT(port.Open(Line().c_str()), 0);
 	fTerminal.ReadAvailable(); // the status packets of opening
 
 	ASSERT_EQ(port.Write("queued", 6), 6);
@@ -156,7 +179,7 @@ TEST_F(SerialPortTest, CloseDiscardsNothingThatAlreadyLeft)
 	int packetMode = 1;
 	ASSERT_EQ(ioctl(fTerminal.Master(), TIOCPKT, &packetMode), 0);
 	BSerialPort port;
-	ASSERT_GT(port.Open(fTerminal.SlavePath().c_str()), 0);
+	ASSERT_GT(port.Open(Line().c_str()), 0);
 	ASSERT_EQ(port.Write("last words", 10), 10);
 	port.Close();
 
@@ -179,7 +202,7 @@ TEST_F(SerialPortTest, CloseDiscardsNothingThatAlreadyLeft)
 TEST_F(SerialPortTest, ReadsWhatArrivesAndClearInputDiscardsIt)
 {
 	BSerialPort port;
-	ASSERT_GT(port.Open(fTerminal.SlavePath().c_str()), 0);
+	ASSERT_GT(port.Open(Line().c_str()), 0);
 	ASSERT_EQ(port.SetTimeout(50000), B_OK);
 	char buffer[16] = {};
 	bigtime_t start = system_time();
@@ -237,21 +260,22 @@ TEST_F(SerialPortTest, RefusesAnythingThatIsNotATerminal)
 TEST_F(SerialPortTest, ASecondOpenFailsWhileTheFirstHoldsThePort)
 {
 	BSerialPort first;
-	ASSERT_GT(first.Open(fTerminal.SlavePath().c_str()), 0);
+	ASSERT_GT(first.Open(Line().c_str()), 0);
 	BSerialPort second;
-	EXPECT_EQ(second.Open(fTerminal.SlavePath().c_str()), B_BUSY);
+	EXPECT_EQ(second.Open(Line().c_str()), B_BUSY);
 	first.Close();
-	EXPECT_GT(second.Open(fTerminal.SlavePath().c_str()), 0);
+	EXPECT_GT(second.Open(Line().c_str()), 0);
 }
 
 TEST_F(SerialPortTest, OpenAnswersAPositiveDescriptorEvenWithStandardInputClosed)
 {
+	Line();
 	pid_t child = fork();
 	ASSERT_GE(child, 0);
 	if (child == 0) {
 		close(0);
 		BSerialPort port;
-		_exit(port.Open(fTerminal.SlavePath().c_str()) > 0 ? 0 : 1);
+		_exit(port.Open(Line().c_str()) > 0 ? 0 : 1);
 	}
 	int status = 0;
 	ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -300,6 +324,117 @@ TEST_F(SerialPortTest, NamesAreLookedUpInThePortsFolderFirst)
 	EXPECT_EQ(std::string(received.begin(), received.end()), "via link");
 }
 
+TEST_F(SerialPortTest, APseudoTerminalOpensOnlyThroughALiveLink)
+{
+	BSerialPort port;
+	EXPECT_EQ(port.Open(fTerminal.SlavePath().c_str()), B_UNPUBLISHED_TERMINAL);
+	EXPECT_STREQ(status_text(B_UNPUBLISHED_TERMINAL),
+	             "Pseudo-terminal not published in the ports folder");
+	EXPECT_GT(port.Open(Line().c_str()), 0);
+	port.Close();
+
+	// Links whose publisher is gone (its lock free): neither followed by name or by path, nor
+	// listed, and removed once looked at.
+	const std::string byName = PublishPort("dead-by-name");
+	const std::string byPath = PublishPort("dead-by-path");
+	const std::string listed = PublishPort("dead-listed");
+	for (size_t i = fLocks.size() - 3; i < fLocks.size(); i++)
+		close(std::exchange(fLocks[i], -1));
+	EXPECT_EQ(port.Open("dead-by-name"), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(port.Open(byPath.c_str()), B_UNPUBLISHED_TERMINAL);
+	const int32 count = port.CountDevices();
+	char name[B_OS_NAME_LENGTH];
+	for (int32 i = 0; i < count; i++) {
+		ASSERT_EQ(port.GetDeviceName(i, name), B_OK);
+		EXPECT_STRNE(name, "dead-listed");
+	}
+	for (const std::string& link : {byName, byPath, listed})
+		EXPECT_FALSE(std::filesystem::is_symlink(link)) << link;
+	EXPECT_TRUE(std::filesystem::is_symlink(Line()));
+}
+
+TEST_F(SerialPortTest, CloseGivesTheTerminalBackAsOpenFoundIt)
+{
+	// A terminal as a shell leaves it: cooked, echoing, no flow control.
+	termios found;
+	ASSERT_EQ(tcgetattr(fTerminal.SlaveFd(), &found), 0);
+	found.c_lflag |= ICANON | ECHO | ISIG;
+	found.c_oflag |= OPOST | ONLCR;
+	found.c_cflag &= ~CRTSCTS;
+	cfsetspeed(&found, B9600);
+	ASSERT_EQ(tcsetattr(fTerminal.SlaveFd(), TCSANOW, &found), 0);
+	ASSERT_EQ(tcgetattr(fTerminal.SlaveFd(), &found), 0);
+
+	BSerialPort port;
+	ASSERT_GT(port.Open(Line().c_str()), 0);
+	termios opened;
+	ASSERT_EQ(tcgetattr(fTerminal.SlaveFd(), &opened), 0);
+	EXPECT_EQ(opened.c_lflag & (ICANON | ECHO), 0u);
+	EXPECT_NE(opened.c_cflag & CRTSCTS, 0u);
+	port.Close();
+
+	termios closed;
+	ASSERT_EQ(tcgetattr(fTerminal.SlaveFd(), &closed), 0);
+	EXPECT_EQ(closed.c_iflag, found.c_iflag);
+	EXPECT_EQ(closed.c_oflag, found.c_oflag);
+	EXPECT_EQ(closed.c_cflag, found.c_cflag);
+	EXPECT_EQ(closed.c_lflag, found.c_lflag);
+	EXPECT_EQ(std::vector<cc_t>(std::begin(closed.c_cc), std::end(closed.c_cc)),
+	          std::vector<cc_t>(std::begin(found.c_cc), std::end(found.c_cc)));
+	EXPECT_EQ(cfgetospeed(&closed), cfgetospeed(&found));
+}
+
+// The user has to mend a folder that is refused, so the refusal names it and says why.
+TEST_F(SerialPortTest, ARefusedPortsFolderIsNamedWithTheReason)
+{
+	BPath folder;
+	ASSERT_EQ(serial_ports_folder(&folder, true), B_OK);
+	const std::string ports = folder.Path();
+	const std::string parent = std::filesystem::path(ports).parent_path();
+	struct Case
+	{
+		const char* what;
+		std::function<void()> spoil;
+		std::string refusal;
+	};
+	CTemporaryFolder elsewhere;
+	const Case cases[] = {
+	    {"open to others", [&] { chmod(ports.c_str(), 0777); },
+	     "directory " + ports + " has unsafe permissions (0777)"},
+	    {"group-writable parent", [&] { chmod(parent.c_str(), 0770); },
+	     "directory " + parent + " has unsafe permissions (0770)"},
+	    {"a link",
+	     [&] {
+		     std::filesystem::remove_all(ports);
+		     std::filesystem::create_symlink(elsewhere.Path(), ports);
+	     },
+	     ports + " is a symbolic link, not a directory"},
+	    {"a file",
+	     [&] {
+		     std::filesystem::remove_all(ports);
+		     std::ofstream(ports) << "not a folder";
+	     },
+	     ports + " is not a directory"},
+	    {"someone else's", [&] { chown(ports.c_str(), geteuid() + 1, getegid()); },
+	     "directory " + ports + " is owned by someone else (user " + std::to_string(geteuid() + 1) +
+	         ")"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		if (std::string(c.what) == "someone else's" && geteuid() != 0)
+			continue; // only root may give a folder away
+		c.spoil();
+		std::string refusal;
+		EXPECT_EQ(serial_ports_folder(&folder, false, &refusal), B_PERMISSION_DENIED);
+		EXPECT_EQ(refusal, c.refusal);
+		// Mended for the next case.
+		std::filesystem::remove(ports);
+		std::filesystem::remove_all(ports);
+		chmod(parent.c_str(), 0700);
+		ASSERT_EQ(serial_ports_folder(&folder, true), B_OK);
+	}
+}
+
 TEST_F(SerialPortTest, APortsFolderOthersCanChangeIsIgnored)
 {
 	PublishPort("serial1");
@@ -346,7 +481,7 @@ TEST_F(SerialPortTest, DeviceListStartsWithThePublishedPorts)
 TEST_F(SerialPortTest, AWriteToAPeerThatNeverReadsReturnsWithinItsBound)
 {
 	BSerialPort port;
-	ASSERT_GT(port.Open(fTerminal.SlavePath().c_str()), 0);
+	ASSERT_GT(port.Open(Line().c_str()), 0);
 	port.SetFlowControl(B_NOFLOW_CONTROL);
 	std::vector<char> flood(4 << 20, 'x');
 
@@ -373,7 +508,7 @@ TEST_F(SerialPortTest, WritesFindTheDeviceRemovedWhenTheLineHangsUpOrItsNameGoes
 	// Hung up, as the line of an unplugged adapter is: the other end has gone.
 	auto terminal = std::make_unique<CTestPort>();
 	BSerialPort hungUp;
-	ASSERT_GT(hungUp.Open(terminal->SlavePath().c_str()), 0);
+	ASSERT_GT(hungUp.Open(PublishPort("hung-up", terminal->SlavePath()).c_str()), 0);
 	EXPECT_EQ(hungUp.Write("x", 1), 1);
 	EXPECT_FALSE(hungUp.DeviceRemoved());
 	terminal.reset();
@@ -394,7 +529,7 @@ TEST_F(SerialPortTest, WritesFindTheDeviceRemovedWhenTheLineHangsUpOrItsNameGoes
 
 	// Opened again, the port starts afresh.
 	fTerminal.ReadAvailable();
-	ASSERT_GT(port.Open(fTerminal.SlavePath().c_str()), 0);
+	ASSERT_GT(port.Open(Line().c_str()), 0);
 	EXPECT_FALSE(port.DeviceRemoved());
 }
 
@@ -411,6 +546,8 @@ TEST_F(SerialPortTest, StableNamesLeadToTheAdaptersWhateverNumberTheyGot)
 	const std::vector<std::string> devicesListed = serial_device_names();
 	BPath path;
 	const status_t resolved = serial_port_path("ttyUSB1", &path);
+	BSerialPort port;
+	const int opened = port.Open(names.empty() ? "" : names[0].path.c_str());
 	set_serial_device_folder_for_tests(nullptr);
 
 	// An adapter that is not plugged in has no stable name.
@@ -421,7 +558,6 @@ TEST_F(SerialPortTest, StableNamesLeadToTheAdaptersWhateverNumberTheyGot)
 	ASSERT_EQ(resolved, B_OK);
 	EXPECT_EQ(path, (devices.Path() + "/ttyUSB1").c_str());
 
-	BSerialPort port;
-	ASSERT_GT(port.Open(names[0].path.c_str()), 0);
+	ASSERT_GT(opened, 0);
 	EXPECT_EQ(port.Write("stable", 6), 6);
 }

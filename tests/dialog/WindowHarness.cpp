@@ -8,8 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
-bool wait_for_shown_window(const char* title, BMessenger* window,
-                           const std::vector<BMessenger>& except)
+bool find_window(const char* title, BMessenger* window, const std::vector<BMessenger>& except)
 {
 	return wait_for([&] {
 		for (const window_record& record : list_windows()) {

@@ -358,17 +358,18 @@ TEST_F(ModuleEmulatorTest, PublishTakesOverALinkLeftByAModuleThatIsGone)
 	}
 }
 
-TEST_F(ModuleEmulatorTest, PublishLeavesTheUsersOwnLinksAndFiles)
+// A link nobody holds the lock of is dead, wherever it leads; anything but a link is the user's.
+TEST_F(ModuleEmulatorTest, PublishTakesOverLinksNobodyHoldsAndLeavesTheUsersFiles)
 {
 	MakePortsFolder();
 	std::filesystem::create_symlink("/dev/null", fRuntime.PortsFolder() + "/lcd");
 	std::ofstream(fRuntime.PortsFolder() + "/notes") << "mine";
 	CModuleEmulator module(20, 2);
-	EXPECT_EQ(module.Publish("lcd"), B_NAME_IN_USE);
 	EXPECT_EQ(module.Publish("notes"), B_FILE_EXISTS);
-	EXPECT_EQ(std::filesystem::read_symlink(fRuntime.PortsFolder() + "/lcd"), "/dev/null");
 	EXPECT_EQ(read_text(fRuntime.PortsFolder() + "/notes"), "mine");
 	EXPECT_TRUE(module.PublishedPath().empty());
+	EXPECT_EQ(module.Publish("lcd"), B_OK);
+	EXPECT_EQ(std::filesystem::read_symlink(fRuntime.PortsFolder() + "/lcd"), module.SlavePath());
 }
 
 TEST_F(ModuleEmulatorTest, LinkReplacedBySomeoneElseStays)

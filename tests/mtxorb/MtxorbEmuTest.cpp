@@ -3,10 +3,14 @@
 #include "TemporaryFolder.h"
 #include "WaitFor.h"
 
+#include <SerialPort.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -159,6 +163,76 @@ TEST_F(MtxorbEmuTest, RefusesBadCommandLinesWithUsage)
 	CProgram help(fRuntime.Path(), {"--help"});
 	EXPECT_EQ(help.Wait(), 0);
 	EXPECT_NE(help.Output().find("--capture FILE"), std::string::npos);
+}
+
+// Its terminal closing ends it as the other signals do: the link goes with the module, before
+// the pseudo-terminal's number is given to somebody else's terminal.
+TEST_F(MtxorbEmuTest, HangUpInterruptAndTerminateEndItAndTakeItsLinkDown)
+{
+	const std::string link = fRuntime.PortsFolder() + "/lcd";
+	for (int signal : {SIGHUP, SIGINT, SIGTERM}) {
+		SCOPED_TRACE(strsignal(signal));
+		CProgram program(fRuntime.Path(), {"--name", "lcd"});
+		ASSERT_TRUE(program.Started());
+		ASSERT_TRUE(wait_for([&] { return std::filesystem::is_symlink(link); }));
+		program.Signal(signal);
+		EXPECT_EQ(program.Wait(), 0) << program.Errors();
+		EXPECT_FALSE(std::filesystem::is_symlink(link));
+	}
+}
+
+// A module killed outright leaves its link, whose pseudo-terminal may by now be somebody's
+// shell: the link is never listed nor followed, and whoever looks at it removes it.
+TEST_F(MtxorbEmuTest, TheLinkOfAKilledModuleIsNeitherListedNorFollowed)
+{
+	const std::string link = fRuntime.PortsFolder() + "/lcd";
+	struct Case
+	{
+		const char* lookup;
+		std::function<void()> look;
+	};
+	const Case cases[] = {
+	    {"the device list",
+	     [] {
+		     BSerialPort port;
+		     const int32 count = port.CountDevices();
+		     char name[B_OS_NAME_LENGTH];
+		     for (int32 i = 0; i < count; i++) {
+			     ASSERT_EQ(port.GetDeviceName(i, name), B_OK);
+			     EXPECT_STRNE(name, "lcd");
+		     }
+	     }},
+	    {"opening by name",
+	     [] {
+		     BSerialPort port;
+		     EXPECT_EQ(port.Open("lcd"), B_ENTRY_NOT_FOUND);
+	     }},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.lookup);
+		CProgram program(fRuntime.Path(), {"--name", "lcd"});
+		ASSERT_TRUE(program.Started());
+		ASSERT_TRUE(wait_for([&] { return std::filesystem::is_symlink(link); }));
+		program.Signal(SIGKILL);
+		EXPECT_EQ(program.Wait(), -1);
+		ASSERT_TRUE(std::filesystem::is_symlink(link));
+		c.look();
+		EXPECT_FALSE(std::filesystem::is_symlink(link));
+	}
+}
+
+TEST_F(MtxorbEmuTest, AnUnsafePortsFolderIsNamedWithTheReason)
+{
+	const std::string folder = fRuntime.RuntimeDir() + "/glowbar";
+	std::filesystem::create_directories(folder);
+	ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+	CProgram program(fRuntime.Path(), {"--name", "lcd"});
+	ASSERT_TRUE(program.Started());
+	EXPECT_EQ(program.Wait(), 1);
+	EXPECT_NE(program.Errors().find("mtxorb-emu: cannot publish the port as 'lcd': directory " +
+	                                folder + " has unsafe permissions (0777)\n"),
+	          std::string::npos)
+	    << program.Errors();
 }
 
 TEST_F(MtxorbEmuTest, ShowDrawsTheModuleInPlace)

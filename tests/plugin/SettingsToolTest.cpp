@@ -157,6 +157,30 @@ TEST_F(SettingsToolTest, ListsThePublishedSerialPortsWithWhatTheyLeadTo)
 	    << run.out;
 }
 
+TEST_F(SettingsToolTest, ListPortsLeavesOutDeadLinksAndSaysWhyAnUnsafeFolderIsLeftOut)
+{
+	CTestPort live("live-lcd");
+	{
+		CTestPort dead("dead-lcd");
+		ASSERT_TRUE(std::filesystem::is_symlink(fXdg.PortsFolder() + "/dead-lcd"));
+	}
+	// What a publisher that died leaves: the link, its lock free.
+	CTestPort reused;
+	std::filesystem::create_symlink(reused.SlavePath(), fXdg.PortsFolder() + "/dead-lcd");
+	const tool_run run = run_tool({"--list-ports"});
+	EXPECT_EQ(run.exitCode, 0) << run.err;
+	EXPECT_NE(run.out.find("live-lcd: "), std::string::npos) << run.out;
+	EXPECT_EQ(run.out.find("dead-lcd"), std::string::npos) << run.out;
+	EXPECT_FALSE(std::filesystem::is_symlink(fXdg.PortsFolder() + "/dead-lcd"));
+
+	ASSERT_EQ(chmod(fXdg.PortsFolder().c_str(), 0777), 0);
+	const tool_run unsafe = run_tool({"--list-ports"});
+	EXPECT_EQ(unsafe.exitCode, 0);
+	EXPECT_EQ(unsafe.err, "glowbar-settings: published ports left out: directory " +
+	                          fXdg.PortsFolder() + " has unsafe permissions (0777)\n");
+	EXPECT_EQ(unsafe.out.find("live-lcd"), std::string::npos) << unsafe.out;
+}
+
 TEST_F(SettingsToolTest, PortListNamesAccessAndTheStableNamesOfUsbAdapters)
 {
 	CTestPort published("lcd");

@@ -2,6 +2,8 @@
 
 #include "WaitFor.h"
 
+#include <SerialPort.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -43,6 +45,10 @@ CTestPort::CTestPort(const std::string& name) : CTestPort()
 	std::filesystem::create_directories(ports);
 	chmod((std::string(runtime) + "/glowbar").c_str(), 0700);
 	chmod(ports.c_str(), 0700);
+	// Published as a module publishes itself: the link counts while its lock is held.
+	fLock = lock_serial_port_name(ports.c_str(), name.c_str(), 1000000);
+	if (fLock < 0)
+		throw std::runtime_error("cannot lock the port name " + name);
 	fLinkPath = ports + "/" + name;
 	unlink(fLinkPath.c_str());
 	if (symlink(fSlavePath.c_str(), fLinkPath.c_str()) != 0)
@@ -61,6 +67,8 @@ CTestPort::~CTestPort()
 		fReader.join();
 	if (!fLinkPath.empty())
 		unlink(fLinkPath.c_str());
+	if (fLock >= 0)
+		close(fLock);
 	close(fSlave);
 	close(fMaster);
 }

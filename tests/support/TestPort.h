@@ -56,6 +56,7 @@ private:
 	int fSlave = -1;
 	std::string fSlavePath;
 	std::string fLinkPath;
+	int fLock = -1; // held while the link is published
 	mutable std::mutex fMutex;
 	mutable std::condition_variable fArrived;
 	received_bytes fReceived; // guarded by fMutex
