@@ -28,7 +28,8 @@ int64 monotonic_ns()
 
 CModuleEmulator::CModuleEmulator(int32 columns, int32 rows, int32 bitsPerSecond, ModuleModel model)
     : fDefaultBitsPerSecond(bitsPerSecond), fStartTime(monotonic_ns()), fScreen(columns, rows),
-      fParser(fScreen, model), fCapture(nullptr, fclose)
+      fParser(fScreen, model), fCapture(nullptr, fclose), fTimedCapture(nullptr, fclose),
+      fShownAfterBurst(fScreen.ShownContent())
 {
 	fInitStatus = fTerminal.Open(bitsPerSecond);
 	if (fInitStatus != B_OK)
@@ -73,6 +74,16 @@ status_t CModuleEmulator::StartCapture(const char* path)
 	return B_OK;
 }
 
+status_t CModuleEmulator::StartTimedCapture(const char* path)
+{
+	file_ptr file(fopen(path, "a"), fclose);
+	if (!file)
+		return status_from_errno(errno);
+	std::lock_guard lock(fLock);
+	fTimedCapture = std::move(file);
+	return B_OK;
+}
+
 CModuleScreen CModuleEmulator::Screen() const
 {
 	std::lock_guard lock(fLock);
@@ -85,11 +96,12 @@ module_stats CModuleEmulator::Stats() const
 	module_stats stats;
 	fParser.AddCounts(stats);
 	stats.flushed_bytes = fFlushedBytes;
-	int64 end = fStopTime >= 0 ? fStopTime : monotonic_ns();
-	stats.seconds = double(end - fStartTime) / 1e9;
-	if (stats.frames > 1 && fLastFrameTime > fFirstFrameTime)
-		stats.frames_per_second =
-		    double(stats.frames - 1) * 1e9 / double(fLastFrameTime - fFirstFrameTime);
+	stats.screen_updates = fScreenUpdates;
+	if (fLastDeparture > fFirstDeparture) {
+		stats.seconds = double(fLastDeparture - fFirstDeparture) / 1e9;
+		stats.frames_per_second = double(stats.frames) / stats.seconds;
+		stats.updates_per_second = double(stats.screen_updates) / stats.seconds;
+	}
 	return stats;
 }
 
@@ -114,9 +126,9 @@ void CModuleEmulator::Stop()
 		fThread.join();
 	}
 	std::lock_guard lock(fLock);
-	if (fStopTime < 0)
-		fStopTime = monotonic_ns();
+	EndBurst();
 	fCapture.reset();
+	fTimedCapture.reset();
 	fLink.Remove();
 }
 
@@ -131,6 +143,15 @@ void CModuleEmulator::Run()
 		                     {fWakeFd, POLLIN, 0},
 		                     {fTerminal.CloseWatchFd(), POLLIN, 0}};
 		int64 next = fLine.NextDeparture();
+		const int64 idleGap = IdleGap();
+		int64 burstEnd = -1;
+		{
+			std::lock_guard lock(fLock);
+			if (!fBurst.empty())
+				burstEnd = fLastDeparture + idleGap;
+		}
+		if (next < 0 && burstEnd >= 0)
+			next = burstEnd;
 		if (!fAnswers.empty() && (next < 0 || fAnswers.front().first < next))
 			next = fAnswers.front().first;
 		timespec wait;
@@ -148,7 +169,37 @@ void CModuleEmulator::Run()
 		Deliver(now);
 		SendAnswers(now);
 		NoteWaitingInPort();
+		if (fLine.NextDeparture() < 0) {
+			std::lock_guard lock(fLock);
+			if (!fBurst.empty() && now >= fLastDeparture + idleGap)
+				EndBurst();
+		}
 	}
+}
+
+int64 CModuleEmulator::IdleGap() const
+{
+	return std::max<int64>(kMinIdleGap, 10 * CharacterTime());
+}
+
+void CModuleEmulator::EndBurst()
+{
+	if (fBurst.empty())
+		return;
+	std::vector<uint8> shown = fScreen.ShownContent();
+	if (shown != fShownAfterBurst) {
+		fScreenUpdates++;
+		fShownAfterBurst = std::move(shown);
+	}
+	if (fTimedCapture) {
+		fprintf(fTimedCapture.get(), "%.6f %.6f", double(fBurstStart - fStartTime) / 1e9,
+		        double(fLastDeparture - fStartTime) / 1e9);
+		for (uint8 byte : fBurst)
+			fprintf(fTimedCapture.get(), " %02X", byte);
+		fputc('\n', fTimedCapture.get());
+		fflush(fTimedCapture.get());
+	}
+	fBurst.clear();
 }
 
 void CModuleEmulator::ReadPort()
@@ -165,8 +216,15 @@ void CModuleEmulator::ReadPort()
 		if (packet[0] == TIOCPKT_DATA) {
 			if (length == 1)
 				break;
-			fLine.Queue(packet + 1, size_t(length - 1), now, CharacterTime());
+			// Bytes that were already waiting at the last look could have started then: a UART
+			// sends back to back, however late this thread comes to read them. The terminal
+			// counts only what it has passed on so far; a read that took all it asked for
+			// tells that more was there.
+			const bool waiting = fWaitingInPort > 0 || fLastReadWasFull;
+			const int64 ready = waiting ? std::min(now, fWaitingSince) : now;
+			fLine.Queue(packet + 1, size_t(length - 1), ready, CharacterTime());
 			fWaitingInPort -= std::min(fWaitingInPort, size_t(length - 1));
+			fLastReadWasFull = size_t(length - 1) == room;
 			continue;
 		}
 		if ((packet[0] & TIOCPKT_FLUSHWRITE) != 0)
@@ -199,8 +257,10 @@ void CModuleEmulator::FlushPort(int64 now)
 void CModuleEmulator::NoteWaitingInPort()
 {
 	int waiting = 0;
-	if (ioctl(fTerminal.MasterFd(), FIONREAD, &waiting) == 0)
+	if (ioctl(fTerminal.MasterFd(), FIONREAD, &waiting) == 0) {
 		fWaitingInPort = size_t(std::max(0, waiting));
+		fWaitingSince = monotonic_ns();
+	}
 }
 
 size_t CModuleEmulator::LineRoom() const
@@ -220,6 +280,7 @@ void CModuleEmulator::Deliver(int64 now)
 	if (arrived.bytes.empty() && arrived.flushes.empty())
 		return;
 	std::vector<uint8> answers;
+	const int64 idleGap = IdleGap();
 	{
 		std::lock_guard lock(fLock);
 		auto flush = arrived.flushes.begin();
@@ -228,14 +289,17 @@ void CModuleEmulator::Deliver(int64 now)
 				fParser.Flush();
 			if (i == arrived.bytes.size())
 				break;
-			uint64 frames = fParser.Frames();
+			// Times are when each byte left, however late this thread got to it.
+			const int64 departure = arrived.departures[i];
+			if (!fBurst.empty() && departure - fLastDeparture >= idleGap)
+				EndBurst();
+			if (fBurst.empty())
+				fBurstStart = departure;
+			fBurst.push_back(arrived.bytes[i]);
+			if (fFirstDeparture < 0)
+				fFirstDeparture = departure;
+			fLastDeparture = departure;
 			fParser.Feed(arrived.bytes[i]);
-			// A frame's time is when its last byte left, however late this thread got to it.
-			if (fParser.Frames() > frames) {
-				if (fFirstFrameTime < 0)
-					fFirstFrameTime = arrived.departures[i];
-				fLastFrameTime = arrived.departures[i];
-			}
 		}
 		answers = fParser.TakeAnswers();
 		if (fCapture && !arrived.bytes.empty()) {

@@ -47,6 +47,10 @@ public:
 
 	// Every byte that leaves the line from now on is appended to the file, unframed.
 	status_t StartCapture(const char* path);
+	// Every burst that leaves the line from now on is appended to the file as a line of text:
+	// when its first and its last byte left (seconds since the module started, to the
+	// microsecond), then its bytes in hexadecimal: "0.052083 0.093229 FE 3D 01 08 ...".
+	status_t StartTimedCapture(const char* path);
 
 	CModuleScreen Screen() const;
 	module_stats Stats() const;
@@ -65,6 +69,9 @@ private:
 	size_t LineRoom() const;
 	void Deliver(int64 now);
 	void SendAnswers(int64 now);
+	// The line has been idle long enough: the burst is complete. Called with fLock held.
+	void EndBurst();
+	int64 IdleGap() const;
 	int64 CharacterTime() const;
 
 	using file_ptr = std::unique_ptr<FILE, int (*)(FILE*)>;
@@ -78,23 +85,30 @@ private:
 	static constexpr size_t kMinLineRoom = 4;
 	static constexpr size_t kMaxLineRoom = 64;
 	static constexpr int64 kLineRoomTime = 5000000; // ns
+	static constexpr int64 kMinIdleGap = 1000000;   // ns
 
 	CVirtualLine fLine; // line thread only
 	// Bytes the writer had put in the port that the line had not read, at the last look.
-	size_t fWaitingInPort = 0; // line thread only
+	size_t fWaitingInPort = 0;     // line thread only
+	int64 fWaitingSince = 0;       // line thread only: when that look was
+	bool fLastReadWasFull = false; // line thread only
 	// The module's answers on their way back, each with the time its stop bit is sent.
 	std::deque<std::pair<int64, uint8>> fAnswers; // line thread only
 	int64 fAnswerLineFreeAt = 0;                  // line thread only
 
 	mutable std::mutex fLock;
-	CModuleScreen fScreen;      // guarded by fLock
-	CModuleParser fParser;      // guarded by fLock
-	uint64 fFlushedBytes = 0;   // guarded by fLock
-	int64 fStopTime = -1;       // guarded by fLock
-	int64 fFirstFrameTime = -1; // guarded by fLock
-	int64 fLastFrameTime = -1;  // guarded by fLock
-	file_ptr fCapture;          // guarded by fLock
-	CPortLink fLink;            // guarded by fLock
+	CModuleScreen fScreen;               // guarded by fLock
+	CModuleParser fParser;               // guarded by fLock
+	uint64 fFlushedBytes = 0;            // guarded by fLock
+	file_ptr fCapture;                   // guarded by fLock
+	file_ptr fTimedCapture;              // guarded by fLock
+	int64 fFirstDeparture = -1;          // guarded by fLock
+	int64 fLastDeparture = -1;           // guarded by fLock
+	std::vector<uint8> fBurst;           // guarded by fLock
+	int64 fBurstStart = -1;              // guarded by fLock
+	std::vector<uint8> fShownAfterBurst; // guarded by fLock
+	uint64 fScreenUpdates = 0;           // guarded by fLock
+	CPortLink fLink;                     // guarded by fLock
 
 	std::atomic<bool> fQuit = false;
 	std::thread fThread;

@@ -67,6 +67,18 @@ CModuleScreen::Glyph CModuleScreen::ShownDotsAt(int32 column, int32 row) const
 	return dots;
 }
 
+std::vector<uint8> CModuleScreen::ShownContent() const
+{
+	std::vector<uint8> content = {uint8(fColumns), uint8(fRows), uint8(fBacklightOn), fBrightness};
+	for (int32 row = 0; row < fRows; row++) {
+		for (int32 column = 0; column < fColumns; column++) {
+			const Glyph dots = ShownDotsAt(column, row);
+			content.insert(content.end(), dots.begin(), dots.end());
+		}
+	}
+	return content;
+}
+
 void CModuleScreen::Put(uint8 code)
 {
 	if (fCursorColumn >= fColumns) {

@@ -4,6 +4,7 @@
 #include <SupportDefs.h>
 
 #include <array>
+#include <vector>
 
 // What a Matrix Orbital character module shows and the modes that decide what the next byte
 // does: character codes per cell, the eight custom characters, cursor, wrap, scroll, backlight.
@@ -43,6 +44,9 @@ public:
 	Glyph DotsAt(int32 column, int32 row) const;
 	// What the cell shows, with an underline or block cursor on it when one is on.
 	Glyph ShownDotsAt(int32 column, int32 row) const;
+	// Everything a picture of the module depends on: size, backlight, brightness and every dot
+	// shown. Equal for two screens that look the same, whatever codes or cursor moves made them.
+	std::vector<uint8> ShownContent() const;
 
 	int32 CursorColumn() const { return fCursorColumn; }
 	int32 CursorRow() const { return fCursorRow; }

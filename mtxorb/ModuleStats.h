@@ -12,6 +12,11 @@ struct module_stats
 	uint64 cut = 0;           // commands whose parameters never all arrived
 	uint64 flushed_bytes = 0; // bytes a flush discarded before they left the line
 	uint64 frames = 0;        // complete runs of bars over every column
-	double seconds = 0;       // time since the module started
+	// Bursts of bytes (none more than ten character times after the one before) after which
+	// the screen showed something else: any writer's screen updates.
+	uint64 screen_updates = 0;
+	// One span for every rate: from the first byte that left the line to the last one.
+	double seconds = 0;
 	double frames_per_second = 0;
+	double updates_per_second = 0;
 };

@@ -18,12 +18,20 @@ const char* const kUsage =
     "                     and know the keypad commands, VFDs (vfd, vkd) FE 59\n"
     "  --show             draw the module live in this terminal\n"
     "  --capture FILE     write every byte that leaves the line to FILE\n"
+    "  --capture-timed FILE  write each burst that leaves the line to FILE, a line\n"
+    "                     each: when its first and last byte left (seconds since\n"
+    "                     the start), then its bytes in hex\n"
     "  --screen FILE      write the screen as text, on exit and on SIGUSR1: a UTF-8\n"
     "                     character a cell, custom characters 0-7 as ⓪①②③④⑤⑥⑦, codes\n"
     "                     the font leaves empty as ▯\n"
     "  --png FILE         write the screen as a picture, on exit and on SIGUSR1\n"
     "  --png-size WxH     the picture's size in pixels\n"
-    "  --stats FILE       write the counts as JSON on exit\n"
+    "  --stats FILE       write the counts as JSON on exit: bytes, commands, unknown,\n"
+    "                     out_of_range, cut, flushed_bytes, frames (Glowbar's bar\n"
+    "                     frames), screen_updates (bursts of bytes, ten character\n"
+    "                     times apart at most, that changed the screen), seconds\n"
+    "                     (first to last byte that left the line) and the rates\n"
+    "                     over that span\n"
     "  --duration SEC     end after SEC seconds (default: on SIGINT or SIGTERM)\n"
     "  --help             this text\n"
     "  --version          the program's version\n";
@@ -61,6 +69,7 @@ bool parse_options(int argc, char** argv, emulator_options& options, std::string
 		kModel,
 		kShow,
 		kCapture,
+		kCaptureTimed,
 		kScreen,
 		kPng,
 		kPngSize,
@@ -76,6 +85,7 @@ bool parse_options(int argc, char** argv, emulator_options& options, std::string
 	    {"model", required_argument, nullptr, kModel},
 	    {"show", no_argument, nullptr, kShow},
 	    {"capture", required_argument, nullptr, kCapture},
+	    {"capture-timed", required_argument, nullptr, kCaptureTimed},
 	    {"screen", required_argument, nullptr, kScreen},
 	    {"png", required_argument, nullptr, kPng},
 	    {"png-size", required_argument, nullptr, kPngSize},
@@ -124,6 +134,9 @@ bool parse_options(int argc, char** argv, emulator_options& options, std::string
 			break;
 		case kCapture:
 			options.capture = value;
+			break;
+		case kCaptureTimed:
+			options.captureTimed = value;
 			break;
 		case kScreen:
 			options.screen = value;

@@ -16,6 +16,7 @@ struct emulator_options
 	ModuleModel model = kDefaultModuleModel;
 	bool show = false;
 	std::string capture;
+	std::string captureTimed;
 	std::string screen;
 	std::string png;
 	int32 pngWidth = 0; // 0: a size that gives each dot four pixels

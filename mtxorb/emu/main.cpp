@@ -46,15 +46,17 @@ bool write_text_file(const std::string& path, const std::string& text)
 
 std::string stats_json(const module_stats& stats)
 {
-	char text[512];
+	char text[640];
 	snprintf(text, sizeof(text),
 	         "{\n  \"bytes\": %llu,\n  \"commands\": %llu,\n  \"unknown\": %llu,\n"
 	         "  \"out_of_range\": %llu,\n  \"cut\": %llu,\n  \"flushed_bytes\": %llu,\n"
-	         "  \"frames\": %llu,\n  \"seconds\": %.3f,\n  \"frames_per_second\": %.3f\n}\n",
+	         "  \"frames\": %llu,\n  \"screen_updates\": %llu,\n  \"seconds\": %.3f,\n"
+	         "  \"frames_per_second\": %.3f,\n  \"updates_per_second\": %.3f\n}\n",
 	         (unsigned long long)stats.bytes, (unsigned long long)stats.commands,
 	         (unsigned long long)stats.unknown, (unsigned long long)stats.out_of_range,
 	         (unsigned long long)stats.cut, (unsigned long long)stats.flushed_bytes,
-	         (unsigned long long)stats.frames, stats.seconds, stats.frames_per_second);
+	         (unsigned long long)stats.frames, (unsigned long long)stats.screen_updates,
+	         stats.seconds, stats.frames_per_second, stats.updates_per_second);
 	return text;
 }
 
@@ -124,6 +126,14 @@ int main(int argc, char** argv)
 		fprintf(stderr, "mtxorb-emu: cannot create a pseudo-terminal: %s\n",
 		        status_text(module.InitCheck()));
 		return 1;
+	}
+	if (!options.captureTimed.empty()) {
+		status_t status = module.StartTimedCapture(options.captureTimed.c_str());
+		if (status != B_OK) {
+			fprintf(stderr, "mtxorb-emu: cannot write %s: %s\n", options.captureTimed.c_str(),
+			        status_text(status));
+			return 1;
+		}
 	}
 	if (!options.capture.empty()) {
 		status_t status = module.StartCapture(options.capture.c_str());

@@ -7,36 +7,17 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// Everything the picture depends on: the size, the backlight and every dot shown. The cursor's
-// place or the loaded bar set, while they do not change a dot, do not count.
-std::vector<uint8> shown_content(const CModuleScreen& screen)
-{
-	std::vector<uint8> content = {uint8(screen.Columns()), uint8(screen.Rows()),
-	                              uint8(screen.BacklightOn()), screen.Brightness()};
-	for (int32 row = 0; row < screen.Rows(); row++) {
-		for (int32 column = 0; column < screen.Columns(); column++) {
-			const CModuleScreen::Glyph dots = screen.ShownDotsAt(column, row);
-			content.insert(content.end(), dots.begin(), dots.end());
-		}
-	}
-	return content;
-}
-
-} // namespace
-
 CModuleView::CModuleView(BRect frame, const char* name, uint32 resizingMode,
                          const CModuleScreen& screen)
     : BView(frame, name, resizingMode, B_WILL_DRAW | B_FRAME_EVENTS | B_FULL_UPDATE_ON_RESIZE),
-      fScreen(screen), fShown(shown_content(screen))
+      fScreen(screen), fShown(screen.ShownContent())
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 }
 
 bool CModuleView::SetScreen(const CModuleScreen& screen)
 {
-	std::vector<uint8> shown = shown_content(screen);
+	std::vector<uint8> shown = screen.ShownContent();
 	fScreen = screen;
 	if (shown == fShown)
 		return false;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -229,6 +230,46 @@ TEST_F(ModuleEmulatorTest, WriterThatOutrunsTheLineWaitsInWrite)
 	close(port);
 }
 
+TEST_F(ModuleEmulatorTest, BurstsThatChangeTheScreenCountAsUpdatesAndAreCapturedWithTheirTimes)
+{
+	CModuleEmulator module(20, 2);
+	const std::string capture = fRuntime.Path() + "/timed";
+	ASSERT_EQ(module.StartTimedCapture(capture.c_str()), B_OK);
+	int port = open_port(module.SlavePath(), B19200);
+	ASSERT_GE(port, 0);
+	// Each write is a burst of its own: the test waits until it has been captured.
+	const std::string bursts[] = {hex("FE 58") + "Hello", hex("FE 48") + "Hello",
+	                              hex("FE 48") + "World"};
+	size_t lines = 0;
+	for (const std::string& burst : bursts) {
+		ASSERT_TRUE(write_all(port, burst));
+		lines++;
+		ASSERT_TRUE(wait_for([&] {
+			std::ifstream file(capture);
+			return size_t(std::count(std::istreambuf_iterator<char>(file),
+			                         std::istreambuf_iterator<char>(), '\n')) == lines;
+		}));
+	}
+	module_stats stats = module.Stats();
+	EXPECT_EQ(stats.screen_updates, 2u) << "writing what the screen shows already is no update";
+	EXPECT_EQ(stats.bytes, 21u);
+	// One span for the rates: the first byte that left to the last.
+	EXPECT_GT(stats.seconds, 20 * 10 / 19200.0);
+	EXPECT_NEAR(stats.updates_per_second, 2 / stats.seconds, 1e-9);
+
+	std::ifstream file(capture);
+	double first = 0, last = 0;
+	std::string bytes;
+	ASSERT_TRUE(file >> first >> last);
+	std::getline(file, bytes);
+	EXPECT_EQ(bytes, " FE 58 48 65 6C 6C 6F");
+	EXPECT_NEAR(last - first, 6 * 10 / 19200.0, 0.0001) << "seven bytes back to back";
+	double nextFirst = 0;
+	ASSERT_TRUE(file >> nextFirst);
+	EXPECT_GT(nextFirst, last);
+	close(port);
+}
+
 TEST_F(ModuleEmulatorTest, ModuleAnswersThroughThePortAtTheLinesSpeed)
 {
 	// At 1200 bit/s a character takes 8.3 ms. The line is full duplex: the type's answer goes
@@ -419,8 +460,12 @@ TEST_F(ModuleEmulatorTest, FramesComeAtThePaceOfTheLine)
 	}
 	ASSERT_TRUE(write_all(port, frames));
 	ASSERT_TRUE(wait_for([&] { return module.Stats().frames == 8; }));
-	double rate = module.Stats().frames_per_second;
-	EXPECT_NEAR(rate, 24, 0.1) << "frames are timed by when their last byte left";
+	// The rates span the first to the last byte that left: 642 bytes back to back.
+	const double span = (frames.size() - 1) * 10 / 19200.0;
+	const module_stats stats = module.Stats();
+	EXPECT_NEAR(stats.seconds, span, 0.0005);
+	EXPECT_NEAR(stats.frames_per_second, 8 / span, 0.1)
+	    << "bytes are timed by when they left, however late the emulator read them";
 	close(port);
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -132,15 +133,19 @@ TEST_F(MtxorbEmuTest, PublishesCapturesAndWritesItsFilesOnExit)
 
 TEST_F(MtxorbEmuTest, DurationEndsItAndSizeShapesTheScreen)
 {
+	const auto start = std::chrono::steady_clock::now();
 	CProgram program(fRuntime.Path(), {"--size", "40x4", "--duration", "0.3", "--screen",
 	                                   File("screen"), "--stats", File("stats.json")});
 	ASSERT_TRUE(program.Started());
 	EXPECT_EQ(program.Wait(), 0) << program.Errors();
+	const auto elapsed = std::chrono::steady_clock::now() - start;
+	EXPECT_GE(elapsed, std::chrono::milliseconds(300));
+	EXPECT_LT(elapsed, std::chrono::seconds(10));
 	std::string row(40, ' ');
 	EXPECT_EQ(read_file(File("screen")), row + "\n" + row + "\n" + row + "\n" + row + "\n");
 	EXPECT_NE(program.Errors().find("/dev/pts/"), std::string::npos);
-	EXPECT_NE(read_file(File("stats.json")).find("\"seconds\": 0.3"), std::string::npos)
-	    << read_file(File("stats.json"));
+	EXPECT_NE(read_file(File("stats.json")).find("\"seconds\": 0.000"), std::string::npos)
+	    << "no byte left the line, so the span is empty: " << read_file(File("stats.json"));
 }
 
 TEST_F(MtxorbEmuTest, RefusesBadCommandLinesWithUsage)
