@@ -8,12 +8,16 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// Every test starts from the same process state, whatever ran before it: its own desktop
+// folders (which GIO follows) and no launcher image left loaded by another test.
 class HelpPagesTest : public testing::Test
 {
 protected:
@@ -21,10 +25,26 @@ protected:
 	{
 		fApplication = std::make_unique<BApplication>("application/x-vnd.Glowbar-HelpPagesTest");
 	}
-	void TearDown() override { fApplication.reset(); }
+	void TearDown() override
+	{
+		for (void* image : fImages)
+			EXPECT_EQ(dlclose(image), 0) << dlerror();
+		fApplication.reset();
+	}
+
+	// A copy of the test image at `path`, loaded as the launcher loads its add-ons.
+	void LoadImage(const fs::path& path)
+	{
+		fs::create_directories(path.parent_path());
+		fs::copy_file(RUNBOARD_IMAGE_PATH, path, fs::copy_options::overwrite_existing);
+		void* image = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+		ASSERT_NE(image, nullptr) << path << ": " << dlerror();
+		fImages.push_back(image);
+	}
 
 	CTestBrowser fBrowser;
 	std::unique_ptr<BApplication> fApplication;
+	std::vector<void*> fImages;
 };
 
 // The desktop gives a local page to the browser as its path: the file:// URL that show_help
@@ -37,15 +57,6 @@ std::string received_page(const fs::path& page)
 fs::path executable_folder()
 {
 	return fs::read_symlink("/proc/self/exe").parent_path();
-}
-
-void* load_image(const fs::path& path)
-{
-	fs::create_directories(path.parent_path());
-	fs::copy_file(RUNBOARD_IMAGE_PATH, path, fs::copy_options::overwrite_existing);
-	void* image = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-	EXPECT_NE(image, nullptr) << path << ": " << dlerror();
-	return image;
 }
 
 } // namespace
@@ -80,9 +91,9 @@ TEST_F(HelpPagesTest, OpenUrlWithoutABrowserShowsTheOpenBrowserAlert)
 TEST_F(HelpPagesTest, AppDirIsTheExecutablesFolderWithoutARunboardImage)
 {
 	// Names that only resemble the launcher's do not count.
-	load_image(fBrowser.Root() / "lower" / "runboard");
-	load_image(fBrowser.Root() / "longer" / "Runboards");
-	load_image(fBrowser.Root() / "suffixed" / "Runboard.so");
+	LoadImage(fBrowser.Root() / "lower" / "runboard");
+	LoadImage(fBrowser.Root() / "longer" / "Runboards");
+	LoadImage(fBrowser.Root() / "suffixed" / "Runboard.so");
 
 	const BPath folder = get_app_dir();
 	ASSERT_EQ(folder.InitCheck(), B_OK);
@@ -93,7 +104,7 @@ TEST_F(HelpPagesTest, HelpPagesComeFromTheFolderOfTheRunboardImage)
 {
 	// Characters a URL gives meaning to are only part of the folder's name.
 	const fs::path launcher = fBrowser.Root() / "Run %41 #1 ?Board" / "Runboard";
-	load_image(launcher);
+	LoadImage(launcher);
 
 	const BPath folder = get_app_dir();
 	ASSERT_EQ(folder.InitCheck(), B_OK);
@@ -124,7 +135,7 @@ TEST_F(HelpPagesTest, InstalledProgramTakesItsPagesFromTheDataFolderUnlessDocHas
 {
 	// An installed tree: the program in bin/, its pages where the install puts them.
 	const fs::path bin = fBrowser.Root() / "a prefix" / "bin";
-	load_image(bin / "Runboard");
+	LoadImage(bin / "Runboard");
 	const fs::path installed = (bin / GLOWBAR_INSTALLED_HELP_FOLDER).lexically_normal();
 	fs::create_directories(installed);
 	std::ofstream(installed / "port.html") << "<html></html>";

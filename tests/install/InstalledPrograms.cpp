@@ -8,6 +8,7 @@
 #include <GlowbarVersion.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>

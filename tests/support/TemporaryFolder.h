@@ -6,12 +6,10 @@
 #include <SupportDefs.h>
 
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -61,32 +59,9 @@ class CTemporaryFolder
 {
 public:
 	// The variables named by `xdg` point into the folder until it is removed, and get back
-	// their values (or are unset again) then.
-	explicit CTemporaryFolder(uint32 xdg = 0)
-	{
-		std::string pattern =
-		    (std::filesystem::temp_directory_path() / "glowbar-test-XXXXXX").string();
-		if (mkdtemp(pattern.data()) == nullptr)
-			throw std::runtime_error("cannot make a temporary folder");
-		fPath = pattern;
-		if ((xdg & kXdgConfig) != 0)
-			PointAt("XDG_CONFIG_HOME", ConfigHome());
-		if ((xdg & kXdgRuntime) != 0) {
-			PointAt("XDG_RUNTIME_DIR", RuntimeDir());
-			chmod(RuntimeDir().c_str(), 0700);
-		}
-		if ((xdg & kXdgDesktop) != 0) {
-			PointAt("XDG_DATA_HOME", DataHome());
-			PointAt("XDG_DATA_DIRS", *this / "system-data");
-			PointAt("XDG_CONFIG_DIRS", *this / "system-config");
-		}
-	}
-	~CTemporaryFolder()
-	{
-		fVariables.clear();
-		std::error_code ignored;
-		std::filesystem::remove_all(fPath, ignored);
-	}
+	// their values (or are unset again) then; GLib and GIO in this process follow both moves.
+	explicit CTemporaryFolder(uint32 xdg = 0);
+	~CTemporaryFolder();
 	CTemporaryFolder(const CTemporaryFolder&) = delete;
 	CTemporaryFolder& operator=(const CTemporaryFolder&) = delete;
 
@@ -105,11 +80,7 @@ public:
 	}
 
 private:
-	void PointAt(const char* variable, const std::string& folder)
-	{
-		std::filesystem::create_directories(folder);
-		fVariables.push_back(std::make_unique<CScopedEnvironment>(variable, folder));
-	}
+	void PointAt(const char* variable, const std::string& folder);
 
 	std::string fPath;
 	std::vector<std::unique_ptr<CScopedEnvironment>> fVariables;
