@@ -3,13 +3,24 @@
 
 #include "InstalledPrograms.h"
 
+#include "PlayerProcess.h"
+#include "SessionBus.h"
+#include "SoundServer.h"
+#include "WaitFor.h"
+#include "XvfbDisplay.h"
+
+#include <ModuleEmulator.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -46,6 +57,26 @@ std::set<std::string> long_options(const std::string& text)
 	     match != std::sregex_iterator(); ++match)
 		options.insert(match->str());
 	return options;
+}
+
+// The values of a unit file's key, in order.
+std::vector<std::string> unit_values(const std::string& unit, const std::string& key)
+{
+	std::vector<std::string> values;
+	std::istringstream lines(unit);
+	for (std::string line; std::getline(lines, line);)
+		if (line.rfind(key + "=", 0) == 0)
+			values.push_back(line.substr(key.size() + 1));
+	return values;
+}
+
+std::vector<std::string> words_of(const std::string& text)
+{
+	std::istringstream words(text);
+	std::vector<std::string> all;
+	for (std::string word; words >> word;)
+		all.push_back(word);
+	return all;
 }
 
 std::string manual_page(const std::string& program)
@@ -178,4 +209,63 @@ TEST(InstalledTreeTest, UserServiceRunsTheInstalledPlayerFollowingTheDesktop)
 	                {{"XDG_RUNTIME_DIR", programs.Runtime()}, {"MANPATH", kPrefix / "share/man"}});
 	EXPECT_EQ(verified.exit, 0) << verified.errors;
 	EXPECT_EQ(verified.output + verified.errors, "");
+}
+
+// What systemd would start, with the unit's environment and what a user manager has from the
+// session: no terminal, but the sound server, the session bus and the display a desktop exports,
+// where a service must open no window.
+TEST(InstalledTreeTest, UserServicesCommandShowsTheDesktopsSoundOnTheModuleWithoutTerminalOrScreen)
+{
+	const std::string unit = read_text(kUnit);
+	const std::vector<std::string> commands = unit_values(unit, "ExecStart");
+	ASSERT_EQ(commands.size(), 1u) << unit;
+
+	const std::string display = start_xvfb();
+	ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+	const CTemporaryFolder root;
+	fs::create_directory(root / "config");
+	mkdir((root / "runtime").c_str(), 0700);
+	CSoundServer server(root / "services");
+	CSessionBus bus(root / "services");
+	ASSERT_TRUE(server.Start()) << server.Log();
+	ASSERT_TRUE(bus.Start());
+	// The module on the port the add-on opens by default.
+	const CScopedEnvironment runtime("XDG_RUNTIME_DIR", root / "runtime");
+	CModuleEmulator module(20, 2);
+	ASSERT_EQ(module.InitCheck(), B_OK);
+	ASSERT_EQ(module.Publish("serial1"), B_OK);
+	CTonePlayer tone(server.Address(), CSoundServer::kDefaultSink, {400, 3000});
+	ASSERT_TRUE(wait_for([&] { return tone.Playing(); }));
+
+	std::map<std::string, std::string> environment = {{"XDG_CONFIG_HOME", root / "config"},
+	                                                  {"XDG_RUNTIME_DIR", root / "runtime"},
+	                                                  {"PULSE_SERVER", server.Address()},
+	                                                  {"DBUS_SESSION_BUS_ADDRESS", bus.Address()},
+	                                                  {"DISPLAY", display},
+	                                                  {"WAYLAND_DISPLAY", ""},
+	                                                  {"GLOWBAR_DISPLAY", ""},
+	                                                  {"LD_LIBRARY_PATH", ""}};
+	for (const std::string& assignment : unit_values(unit, "Environment")) {
+		const size_t equals = assignment.find('=');
+		environment[assignment.substr(0, equals)] = assignment.substr(equals + 1);
+	}
+	CPlayerProcess service({words_of(commands[0]), environment, false});
+	ASSERT_TRUE(service.Started());
+
+	// Bars in the bottom row of the module: the custom characters 0-7.
+	const auto litColumns = [&module] {
+		const CModuleScreen screen = module.Screen();
+		int32 lit = 0;
+		for (int32 column = 0; column < screen.Columns(); column++)
+			lit += screen.CodeAt(column, screen.Rows() - 1) < 8 ? 1 : 0;
+		return lit;
+	};
+	EXPECT_TRUE(wait_for([&] { return litColumns() > 0; }, 30000000)) << service.Errors();
+	const std::vector<std::string> windows = x_window_titles(display);
+	EXPECT_TRUE(windows.empty()) << windows.front();
+
+	// systemd stops a service with SIGTERM; ending well there is no failure to restart for.
+	service.Signal(SIGTERM);
+	EXPECT_EQ(service.Wait(30000000), 0) << service.Errors();
+	EXPECT_EQ(service.Errors().find("SerialError"), std::string::npos) << service.Errors();
 }
