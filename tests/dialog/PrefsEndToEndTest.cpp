@@ -7,17 +7,20 @@
 #include "WaitFor.h"
 #include "XvfbDisplay.h"
 
-#include <Button.h>
-#include <Font.h>
+#include <Control.h>
+#include <GlowbarPlugin.h>
 #include <GlowbarSettings.h>
+#include <MenuField.h>
 #include <ModuleEmulator.h>
+#include <Window.h>
+#include <WindowTesting.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,10 +65,129 @@ std::string messages_of(CPlayerProcess& player)
 	return said;
 }
 
+// The view of `window` (and its children) with that label, a control or a menu field.
+BView* find_labelled(BView* view, const std::string& label)
+{
+	auto* control = dynamic_cast<BControl*>(view);
+	auto* field = dynamic_cast<BMenuField*>(view);
+	if ((control != NULL && label == control->Label()) ||
+	    (field != NULL && label == field->Label()))
+		return view;
+	for (int32 i = 0; i < view->CountChildren(); i++) {
+		if (BView* found = find_labelled(view->ChildAt(i), label))
+			return found;
+	}
+	return NULL;
+}
+
+// The add-on's preferences window as the player shows it, opened in this process too: the same
+// code, settings, ports and font lay it out the same, so its controls can be found by their
+// labels and the clicks on the player's window go where they are.
+class CPrefsTwin
+{
+public:
+	CPrefsTwin()
+	{
+		fPlugin->Prefs(false);
+		fWindow = wait_for_window("LCD Settings");
+		sync_window(fWindow);
+	}
+
+	bool IsValid() const { return fWindow.IsValid(); }
+
+	// The middle of the control with that label, in window coordinates.
+	bool Control(const char* label, BPoint* where) const
+	{
+		const BRect frame = Frame(fWindow, label);
+		*where = middle(frame);
+		return frame.IsValid();
+	}
+
+	// Where, in the menu's window, the menu of the field with that label shows the item: found
+	// by picking at every height of the open menu until the field shows the item chosen.
+	bool MenuItem(const char* fieldLabel, const char* item, BPoint* where) const
+	{
+		BPoint field;
+		if (!Control(fieldLabel, &field))
+			return false;
+		float top = -1, bottom = -1, x = 0;
+		for (float y = 0;; y++) {
+			if (post_click(fWindow, field) != B_OK)
+				return false;
+			const BMessenger menu = wait_for_window("<Pick one>");
+			BRect bounds;
+			{
+				CWindowLock lock(menu);
+				if (lock.Window() == NULL)
+					return false;
+				bounds = lock.Window()->Bounds();
+			}
+			if (y > bounds.bottom) {
+				post_key(menu, B_ESCAPE);
+				wait_for_window_to_close(menu);
+				break;
+			}
+			x = (bounds.left + bounds.right) / 2;
+			post_click(menu, BPoint(x, y));
+			if (!wait_for_window_to_close(menu, 1000000)) {
+				post_key(menu, B_ESCAPE); // a separator or an edge: nothing picked
+				wait_for_window_to_close(menu);
+			}
+			sync_window(fWindow);
+			if (MenuLabel(fieldLabel) == item) {
+				if (top < 0)
+					top = y;
+				bottom = y;
+			} else if (top >= 0) {
+				break;
+			}
+		}
+		*where = BPoint(x, (top + bottom) / 2);
+		return top >= 0;
+	}
+
+private:
+	static BPoint middle(BRect rect)
+	{
+		return BPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+	}
+
+	static BRect Frame(const BMessenger& window, const char* label)
+	{
+		CWindowLock lock(window);
+		if (lock.Window() == NULL)
+			return BRect();
+		for (int32 i = 0; i < lock.Window()->CountChildren(); i++) {
+			if (BView* view = find_labelled(lock.Window()->ChildAt(i), label))
+				return view->ConvertToWindow(view->Bounds());
+		}
+		return BRect();
+	}
+
+	std::string MenuLabel(const char* fieldLabel) const
+	{
+		CWindowLock lock(fWindow);
+		for (int32 i = 0; lock.Window() != NULL && i < lock.Window()->CountChildren(); i++) {
+			if (auto* field =
+			        dynamic_cast<BMenuField*>(find_labelled(lock.Window()->ChildAt(i), fieldLabel)))
+				return field->MenuLabel();
+		}
+		return "";
+	}
+
+	std::unique_ptr<CGlowbar_Plugin> fPlugin = std::make_unique<CGlowbar_Plugin>();
+	BMessenger fWindow;
+};
+
 class PrefsEndToEndTest : public testing::Test
 {
 protected:
-	static void SetUpTestSuite() { sDisplay = start_xvfb(); }
+	static void SetUpTestSuite()
+	{
+		// The twin of the add-on's window stays in this process, off any screen.
+		setenv("GLOWBAR_DISPLAY", "offscreen", 1);
+		sDisplay = start_xvfb();
+	}
 
 	void SetUp() override
 	{
@@ -238,6 +360,16 @@ TEST_F(PrefsEndToEndTest, PickingTheModulesSizeWithTheMouseFillsEveryColumn)
 	ASSERT_EQ(module.InitCheck(), B_OK);
 	ASSERT_EQ(module.Publish("serial1"), B_OK);
 
+	// Where the Size field, its 40x4 item and OK lie, as the twin has them.
+	BPoint sizeField, item, ok;
+	{
+		CPrefsTwin twin;
+		ASSERT_TRUE(twin.IsValid());
+		ASSERT_TRUE(twin.Control("Size", &sizeField));
+		ASSERT_TRUE(twin.Control("OK", &ok));
+		ASSERT_TRUE(twin.MenuItem("Size", "40x4", &item));
+	}
+
 	CPlayerProcess player(PlayerSetup());
 	ASSERT_TRUE(player.WaitForOutput("playing", 20 * kSecond))
 	    << sDisplay << " exit " << player.Wait(0).value_or(-1) << "\n"
@@ -247,34 +379,18 @@ TEST_F(PrefsEndToEndTest, PickingTheModulesSizeWithTheMouseFillsEveryColumn)
 	x_window prefs;
 	ASSERT_TRUE(WaitForWindow("LCD Settings", &prefs)) << messages_of(player);
 
-	// Where the Size field and OK lie follows from the font, as the window lays them out.
-	font_height font;
-	be_plain_font->GetHeight(&font);
-	const float lineHeight = font.ascent + font.descent;
-	const float divider =
-	    std::max(be_plain_font->StringWidth("Port"), be_plain_font->StringWidth("Size")) + 10;
-	BButton ok(BRect(0, 0, 5, 5), "ok", "OK", NULL);
-	BButton cancel(BRect(0, 0, 5, 5), "cancel", "Cancel", NULL);
-	float okWidth, okHeight, cancelWidth, cancelHeight;
-	ok.GetPreferredSize(&okWidth, &okHeight);
-	cancel.GetPreferredSize(&cancelWidth, &cancelHeight);
-	const float buttonWidth = std::max({80.0f, okWidth, cancelWidth});
-	const float buttonHeight = std::max({20.0f, okHeight, cancelHeight});
-
 	// Clicks count once the window shows its controls and has the focus: a click on a window
 	// without the focus only gives it the focus, as SDL has it.
 	ASSERT_TRUE(KeepPicture(prefs, "xvfb-preferences-window-opened"));
 	Run({"xdotool", "windowfocus", "--sync", prefs.id});
 	// The menu opens in a window of its own, titled like the menu.
 	x_window menu;
-	ASSERT_TRUE(ClickUntil(prefs.x + int(10 + divider + 20), prefs.y + int(1.5f * lineHeight + 20),
-	                       [&] { return WaitForWindow("<Pick one>", &menu, 3 * kSecond); }))
-	    << messages_of(player);
+	ASSERT_TRUE(ClickUntil(prefs.x + int(sizeField.x), prefs.y + int(sizeField.y), [&] {
+		return WaitForWindow("<Pick one>", &menu, 3 * kSecond);
+	})) << messages_of(player);
 	ASSERT_TRUE(KeepPicture(menu, "xvfb-size-menu"));
 	Run({"xdotool", "windowfocus", "--sync", menu.id});
-	// The fourth of the four sizes, 40x4, in rows of a line of the font and 6 pixels.
-	const float rowHeight = std::ceil(lineHeight) + 6;
-	ASSERT_TRUE(ClickUntil(menu.x + menu.width / 2, menu.y + int(1 + 3.5f * rowHeight),
+	ASSERT_TRUE(ClickUntil(menu.x + int(item.x), menu.y + int(item.y),
 	                       [&] { return WaitUntilClosed(menu, 3 * kSecond); }));
 	EXPECT_TRUE(KeepPicture(prefs, "xvfb-preferences-window"));
 
@@ -283,8 +399,7 @@ TEST_F(PrefsEndToEndTest, PickingTheModulesSizeWithTheMouseFillsEveryColumn)
 	const std::vector<int32> before = bar_heights(module.Screen());
 	EXPECT_TRUE(std::all_of(before.begin() + 20, before.end(), [](int32 h) { return h == 0; }));
 
-	ASSERT_TRUE(ClickUntil(prefs.x + int(prefs.width - 10 - buttonWidth / 2),
-	                       prefs.y + int(prefs.height - 10 - buttonHeight / 2),
+	ASSERT_TRUE(ClickUntil(prefs.x + int(ok.x), prefs.y + int(ok.y),
 	                       [&] { return WaitUntilClosed(prefs, 3 * kSecond); }));
 
 	// Bars rise in every one of the 40 columns now.
