@@ -19,6 +19,7 @@
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -127,19 +128,13 @@ int main(int argc, char** argv)
 		        status_text(module.InitCheck()));
 		return 1;
 	}
-	if (!options.captureTimed.empty()) {
-		status_t status = module.StartTimedCapture(options.captureTimed.c_str());
+	const std::pair<const std::string&, status_t (CModuleEmulator::*)(const char*)> captures[] = {
+	    {options.capture, &CModuleEmulator::StartCapture},
+	    {options.captureTimed, &CModuleEmulator::StartTimedCapture}};
+	for (const auto& [path, start] : captures) {
+		const status_t status = path.empty() ? B_OK : (module.*start)(path.c_str());
 		if (status != B_OK) {
-			fprintf(stderr, "mtxorb-emu: cannot write %s: %s\n", options.captureTimed.c_str(),
-			        status_text(status));
-			return 1;
-		}
-	}
-	if (!options.capture.empty()) {
-		status_t status = module.StartCapture(options.capture.c_str());
-		if (status != B_OK) {
-			fprintf(stderr, "mtxorb-emu: cannot write %s: %s\n", options.capture.c_str(),
-			        status_text(status));
+			fprintf(stderr, "mtxorb-emu: cannot write %s: %s\n", path.c_str(), status_text(status));
 			return 1;
 		}
 	}

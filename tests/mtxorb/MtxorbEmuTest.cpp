@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -87,9 +88,10 @@ protected:
 
 TEST_F(MtxorbEmuTest, PublishesCapturesAndWritesItsFilesOnExit)
 {
-	CProgram program(fRuntime.Path(), {"--name", "serial1", "--size", "20x2", "--capture",
-	                                   File("capture"), "--screen", File("screen"), "--stats",
-	                                   File("stats.json"), "--png", File("module.png")});
+	CProgram program(fRuntime.Path(),
+	                 {"--name", "serial1", "--size", "20x2", "--capture", File("capture"),
+	                  "--capture-timed", File("timed"), "--screen", File("screen"), "--stats",
+	                  File("stats.json"), "--png", File("module.png")});
 	ASSERT_TRUE(program.Started());
 	std::string link = fRuntime.PortsFolder() + "/serial1";
 	ASSERT_TRUE(wait_for([&] { return std::filesystem::is_symlink(link); }));
@@ -126,8 +128,13 @@ TEST_F(MtxorbEmuTest, PublishesCapturesAndWritesItsFilesOnExit)
 	     {"\"bytes\": " + std::to_string(stream.size()), std::string("\"commands\": 29"),
 	      std::string("\"unknown\": 1"), std::string("\"out_of_range\": 3"),
 	      std::string("\"cut\": 1"), std::string("\"flushed_bytes\": 0"),
-	      std::string("\"frames\": 1"), std::string("\"seconds\": ")})
+	      std::string("\"frames\": 1"), std::string("\"screen_updates\": 1"),
+	      std::string("\"seconds\": "), std::string("\"updates_per_second\": ")})
 		EXPECT_NE(stats.find(field), std::string::npos) << field << " in " << stats;
+	// The stream went out in one burst: one line, its times, then every byte in hexadecimal.
+	const std::string timed = read_file(File("timed"));
+	EXPECT_EQ(std::count(timed.begin(), timed.end(), '\n'), 1) << timed;
+	EXPECT_EQ(timed.size(), timed.find(' ', timed.find(' ') + 1) + stream.size() * 3 + 1) << timed;
 	std::string png = read_file(File("module.png"));
 	EXPECT_EQ(png.substr(1, 3), "PNG");
 }
