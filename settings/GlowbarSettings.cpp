@@ -1,5 +1,7 @@
 #include "GlowbarSettings.h"
 
+#include "SettingsFile.h"
+
 #include <Directory.h>
 #include <File.h>
 #include <FindDirectory.h>
@@ -10,10 +12,12 @@ namespace {
 const char* const kFolderName = "Kv-Amp";
 const char* const kFileName = "VisPlugin_Glowbar.preferences";
 
-void get_folder(BPath* path)
+// `create` makes the user settings folder and the folders above it (0700) when they are missing,
+// as on an account that has never had a ~/.config.
+void get_folder(BPath* path, bool create)
 {
 	// A path that cannot be formed stays invalid, and opening the file then fails.
-	find_directory(B_USER_SETTINGS_DIRECTORY, path, false, NULL);
+	find_directory(B_USER_SETTINGS_DIRECTORY, path, create, NULL);
 	path->Append(kFolderName, false);
 }
 
@@ -27,7 +31,7 @@ CGlowbarSettings::CGlowbarSettings()
 
 status_t CGlowbarSettings::GetPath(BPath* path)
 {
-	get_folder(path);
+	get_folder(path, false);
 	return path->Append(kFileName, false);
 }
 
@@ -35,11 +39,8 @@ status_t CGlowbarSettings::Read()
 {
 	BPath path;
 	GetPath(&path);
-	BFile file(path.Path(), B_READ_ONLY);
 	BMessage message;
-	status_t status = file.InitCheck();
-	if (status == B_OK)
-		status = message.Unflatten(&file);
+	const status_t status = read_settings_file(path.Path(), &message);
 	if (status == B_OK) {
 		// Field by field: a field the file lacks leaves its setting empty.
 		fDisplayWidth = 0;
@@ -71,7 +72,7 @@ status_t CGlowbarSettings::Write() const
 	message.AddBool("displaySongInfo", fDisplaySongInfo);
 
 	BPath path;
-	get_folder(&path);
+	get_folder(&path, true);
 	BDirectory().CreateDirectory(path.Path(), NULL);
 	path.Append(kFileName, false);
 

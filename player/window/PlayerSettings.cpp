@@ -1,5 +1,7 @@
 #include "PlayerSettings.h"
 
+#include <SettingsFile.h>
+
 #include <Directory.h>
 #include <File.h>
 #include <FindDirectory.h>
@@ -32,11 +34,8 @@ status_t CPlayerSettings::Read()
 	status_t status = GetPath(&path);
 	if (status != B_OK)
 		return status;
-	BFile file(path.Path(), B_READ_ONLY);
 	BMessage message;
-	status = file.InitCheck();
-	if (status == B_OK)
-		status = message.Unflatten(&file);
+	status = read_settings_file(path.Path(), &message);
 	BRect frame;
 	if (status == B_OK)
 		status = message.FindRect(kWindowFrame, &frame);

@@ -1,11 +1,15 @@
 #include "GlowbarSettings.h"
 
 #include "AddOnFixture.h"
+#include "StallingFile.h"
+#include "TemporaryFolder.h"
 
 #include <File.h>
 #include <Message.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -62,6 +66,19 @@ TEST_F(GlowbarSettingsTest, UnusableFilesGiveTheDefaults)
 		EXPECT_NE(settings.Read(), B_OK);
 		expect_settings(settings, 20, 2, "serial1", false);
 	}
+}
+
+TEST_F(GlowbarSettingsTest, AFifoInPlaceOfTheFileGivesTheDefaultsAtOnce)
+{
+	std::filesystem::create_directories(fXdg.ConfigHome() + "/Kv-Amp");
+	CFifoFile fifo(fXdg.SettingsFile());
+	ASSERT_TRUE(fifo.IsValid());
+	CGlowbarSettings settings;
+	settings.fDisplayWidth = 40;
+	status_t status = B_OK;
+	EXPECT_TRUE(returns_in_time([&] { status = settings.Read(); }, [&] { fifo.Release(); }));
+	EXPECT_EQ(status, B_NOT_A_MESSAGE);
+	expect_settings(settings, 20, 2, "serial1", false);
 }
 
 TEST_F(GlowbarSettingsTest, FieldsAreTakenOneByOne)
@@ -173,6 +190,24 @@ TEST_F(GlowbarSettingsTest, WritingCreatesTheFolderAndWritesTheFourFieldsInOrder
 		EXPECT_EQ(count, 1) << names[i];
 	}
 	expect_settings_file(40, 4, "serial2", true);
+}
+
+TEST_F(GlowbarSettingsTest, WritingCreatesTheMissingFoldersAboveTheSettingsFolderPrivate)
+{
+	// A fresh account: not even the folders above the user's settings folder exist.
+	CTemporaryFolder root;
+	const std::string home = root / "home";
+	CScopedEnvironment config("XDG_CONFIG_HOME", home + "/user/.config");
+	CGlowbarSettings settings;
+	settings.fDisplayWidth = 40;
+	settings.fDisplayHeight = 4;
+	ASSERT_EQ(settings.Write(), B_OK);
+	for (const std::string& folder : {home, home + "/user", home + "/user/.config"}) {
+		struct stat info;
+		ASSERT_EQ(stat(folder.c_str(), &info), 0) << folder;
+		EXPECT_EQ(info.st_mode & 07777, 0700u) << folder;
+	}
+	expect_settings_file(40, 4, "serial1", false);
 }
 
 TEST_F(GlowbarSettingsTest, ShorterMessageOverALongerFileLeavesTheTailAndReadsBackNewValues)

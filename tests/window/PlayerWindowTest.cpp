@@ -1,6 +1,7 @@
 // The player's window off screen, with the real engine: a player on the silent clock, the test
 // add-on that records the player's calls, and an emulated module written to through its port.
 
+#include "StallingFile.h"
 #include "TemporaryFolder.h"
 #include "WindowTestSupport.h"
 
@@ -314,6 +315,17 @@ TEST_F(PlayerWindowTest, SavedFramesThatCannotServeAreMended)
 	Open();
 	EXPECT_EQ(Frame().Width(), natural.Width());
 	EXPECT_EQ(Frame().Height(), natural.Height());
+	CPlayerWindow::Close(fWindow);
+	ASSERT_TRUE(wait_for_window_to_close(fWindow));
+
+	// A FIFO in its place is not waited on.
+	std::filesystem::remove(fTemporary / "config/glowbar/player.settings");
+	CFifoFile fifo(fTemporary / "config/glowbar/player.settings");
+	ASSERT_TRUE(fifo.IsValid());
+	CPlayerSettings settings;
+	status_t status = B_OK;
+	EXPECT_TRUE(returns_in_time([&] { status = settings.Read(); }, [&] { fifo.Release(); }));
+	EXPECT_EQ(status, B_NOT_A_MESSAGE);
 }
 
 TEST_F(PlayerWindowTest, ClosingTheWindowQuitsThePlayerAndKeepsItsPlace)
