@@ -3,7 +3,6 @@
 #include "SettingsFile.h"
 
 #include <Directory.h>
-#include <File.h>
 #include <FindDirectory.h>
 #include <Message.h>
 
@@ -75,11 +74,5 @@ status_t CGlowbarSettings::Write() const
 	get_folder(&path, true);
 	BDirectory().CreateDirectory(path.Path(), NULL);
 	path.Append(kFileName, false);
-
-	// Written over the old content without truncating it: reading takes only the first message.
-	BFile file(path.Path(), B_WRITE_ONLY | B_CREATE_FILE);
-	status_t status = file.InitCheck();
-	if (status == B_OK)
-		status = message.Flatten(&file);
-	return status;
+	return write_settings_file(path.Path(), message);
 }

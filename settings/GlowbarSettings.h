@@ -18,7 +18,7 @@ public:
 	// defaults as a whole. Sizes the add-on cannot draw are replaced: a width outside 1-76 by
 	// 20 columns, a height outside 1-4 by 2 rows. B_OK when the file was used.
 	status_t Read();
-	// Writes the settings over the start of the file, creating the player's folder when needed.
+	// Replaces the file as write_settings_file does, creating the player's folder when needed.
 	status_t Write() const;
 
 	static status_t GetPath(BPath* path);

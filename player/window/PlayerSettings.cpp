@@ -3,7 +3,6 @@
 #include <SettingsFile.h>
 
 #include <Directory.h>
-#include <File.h>
 #include <FindDirectory.h>
 #include <Message.h>
 #include <Path.h>
@@ -77,9 +76,5 @@ status_t CPlayerSettings::Write() const
 	BMessage message(0);
 	if (fWindowFrame.IsValid())
 		message.AddRect(kWindowFrame, fWindowFrame);
-	BFile file(path.Path(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
-	status = file.InitCheck();
-	if (status == B_OK)
-		status = message.Flatten(&file);
-	return status;
+	return write_settings_file(path.Path(), message);
 }

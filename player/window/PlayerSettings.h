@@ -13,7 +13,7 @@ public:
 	// Fills in what the file holds; fields it lacks, and a missing or damaged file, leave the
 	// settings as they were and say so in the result.
 	status_t Read();
-	// Creates the folder when needed and replaces the file.
+	// Creates the folder when needed and replaces the file as write_settings_file does.
 	status_t Write() const;
 	// create: makes the user's settings folder when it is missing.
 	static status_t GetPath(BPath* path, bool create = false);

@@ -1,6 +1,7 @@
 #include "GlowbarSettings.h"
 
 #include "AddOnFixture.h"
+#include "SettingsFile.h"
 #include "StallingFile.h"
 #include "TemporaryFolder.h"
 
@@ -68,7 +69,7 @@ TEST_F(GlowbarSettingsTest, UnusableFilesGiveTheDefaults)
 	}
 }
 
-TEST_F(GlowbarSettingsTest, AFifoInPlaceOfTheFileGivesTheDefaultsAtOnce)
+TEST_F(GlowbarSettingsTest, AFifoInPlaceOfTheFileGivesTheDefaultsAtOnceAndIsNotSavedThrough)
 {
 	std::filesystem::create_directories(fXdg.ConfigHome() + "/Kv-Amp");
 	CFifoFile fifo(fXdg.SettingsFile());
@@ -79,6 +80,11 @@ TEST_F(GlowbarSettingsTest, AFifoInPlaceOfTheFileGivesTheDefaultsAtOnce)
 	EXPECT_TRUE(returns_in_time([&] { status = settings.Read(); }, [&] { fifo.Release(); }));
 	EXPECT_EQ(status, B_NOT_A_MESSAGE);
 	expect_settings(settings, 20, 2, "serial1", false);
+
+	EXPECT_TRUE(returns_in_time([&] { status = settings.Write(); }, [&] { fifo.Release(); }));
+	EXPECT_EQ(status, B_NOT_ALLOWED);
+	EXPECT_EQ(std::filesystem::status(fXdg.SettingsFile()).type(),
+	          std::filesystem::file_type::fifo);
 }
 
 TEST_F(GlowbarSettingsTest, FieldsAreTakenOneByOne)
@@ -210,7 +216,7 @@ TEST_F(GlowbarSettingsTest, WritingCreatesTheMissingFoldersAboveTheSettingsFolde
 	expect_settings_file(40, 4, "serial1", false);
 }
 
-TEST_F(GlowbarSettingsTest, ShorterMessageOverALongerFileLeavesTheTailAndReadsBackNewValues)
+TEST_F(GlowbarSettingsTest, ShorterMessageOverALongerFileReplacesItWhole)
 {
 	CGlowbarSettings settings;
 	settings.fDisplayWidth = 20;
@@ -222,8 +228,13 @@ TEST_F(GlowbarSettingsTest, ShorterMessageOverALongerFileLeavesTheTailAndReadsBa
 	settings.fSerialDevice = "serial1";
 	settings.fDisplaySongInfo = true;
 	ASSERT_EQ(settings.Write(), B_OK);
-	EXPECT_EQ(std::filesystem::file_size(fXdg.SettingsFile()), longSize);
 	expect_settings_file(20, 2, "serial1", true);
+	// The new message and nothing after it: no tail of the longer one.
+	BMessage message;
+	ASSERT_EQ(read_settings_file(fXdg.SettingsFile().c_str(), &message), B_OK);
+	const auto size = std::filesystem::file_size(fXdg.SettingsFile());
+	EXPECT_LT(size, longSize);
+	EXPECT_EQ(size, uintmax_t(message.FlattenedSize()));
 }
 
 TEST_F(GlowbarSettingsTest, FolderThatCannotBeCreatedWritesNothing)

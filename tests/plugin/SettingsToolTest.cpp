@@ -6,6 +6,7 @@
 #include "PortList.h"
 #include "PortProblem.h"
 #include "ScreenText.h"
+#include "StallingFile.h"
 #include "WaitFor.h"
 
 #include <SerialPort.h>
@@ -101,6 +102,25 @@ TEST_F(SettingsToolTest, ChangesAreWrittenToTheFileTheAddOnReads)
 
 	EXPECT_EQ(run_tool({"--title", "off", "--size", "20x2"}).out,
 	          "size: 20x2\nport: serial2\ntitle: off\n");
+}
+
+TEST_F(SettingsToolTest, AFifoInPlaceOfTheFileIsReportedAtOnceAndLeftAlone)
+{
+	std::filesystem::create_directories(fXdg.ConfigHome() + "/Kv-Amp");
+	CFifoFile fifo(fXdg.SettingsFile());
+	ASSERT_TRUE(fifo.IsValid());
+	tool_run run;
+	EXPECT_TRUE(returns_in_time(
+	    [&] {
+		    run = run_tool({"--size", "40x4"});
+	    },
+	    [&] { fifo.Release(); }));
+	EXPECT_EQ(run.exitCode, 1);
+	EXPECT_EQ(run.err, "glowbar-settings: can't write '" + fXdg.SettingsFile() +
+	                       "': Operation not allowed\n");
+	EXPECT_EQ(run.out, "");
+	EXPECT_EQ(std::filesystem::status(fXdg.SettingsFile()).type(),
+	          std::filesystem::file_type::fifo);
 }
 
 TEST_F(SettingsToolTest, BadValuesExitWithTwoAndLeaveTheFileUntouched)

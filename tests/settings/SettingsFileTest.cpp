@@ -10,10 +10,65 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 
 namespace {
+
+std::string contents(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string flattened(const BMessage& message)
+{
+	std::string bytes(size_t(message.FlattenedSize()), '\0');
+	EXPECT_EQ(message.Flatten(bytes.data(), ssize_t(bytes.size())), B_OK);
+	return bytes;
+}
+
+std::set<std::string> entries(const std::string& folder)
+{
+	std::set<std::string> names;
+	for (const auto& entry : std::filesystem::directory_iterator(folder))
+		names.insert(entry.path().filename());
+	return names;
+}
+
+// Files of this process grow no larger than `bytes` for the object's lifetime: a write past it
+// fails as on a full disk (EFBIG), without the signal that would end the process.
+class CFileSizeLimit
+{
+public:
+	explicit CFileSizeLimit(rlim_t bytes)
+	{
+		getrlimit(RLIMIT_FSIZE, &fOld);
+		fOldHandler = signal(SIGXFSZ, SIG_IGN);
+		rlimit limit = fOld;
+		limit.rlim_cur = bytes;
+		setrlimit(RLIMIT_FSIZE, &limit);
+	}
+	~CFileSizeLimit()
+	{
+		setrlimit(RLIMIT_FSIZE, &fOld);
+		signal(SIGXFSZ, fOldHandler);
+	}
+	CFileSizeLimit(const CFileSizeLimit&) = delete;
+	CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+
+private:
+	rlimit fOld;
+	sighandler_t fOldHandler;
+};
 
 class SettingsFileTest : public testing::Test
 {
@@ -105,6 +160,92 @@ TEST_F(SettingsFileTest, AMessageLargerThanSixtyFourKibibytesIsNotRead)
 	BMessage untouched('keep');
 	EXPECT_EQ(read_settings_file(Path().c_str(), &untouched), B_BAD_DATA);
 	EXPECT_EQ(untouched.what, uint32('keep'));
+}
+
+TEST_F(SettingsFileTest, SavingReplacesTheWholeFileKeepingItsPermissionsAndTheLinkToIt)
+{
+	BMessage message(0);
+	message.AddInt8("displayWidth", 16);
+	message.AddString("serialDevice", "serial3");
+	WriteMessage(BMessage('long'), std::string(300, 'x'));
+	ASSERT_EQ(chmod(Path().c_str(), 0600), 0);
+	const std::string link = fFolder / "link.settings";
+	ASSERT_EQ(symlink(Path().c_str(), link.c_str()), 0);
+
+	for (const std::string& path : {Path(), link}) {
+		SCOPED_TRACE(path);
+		message.what = path == link ? 'link' : 'file';
+		ASSERT_EQ(write_settings_file(path.c_str(), message), B_OK);
+		EXPECT_EQ(contents(Path()), flattened(message)); // no tail of the longer file before
+		struct stat info;
+		ASSERT_EQ(stat(Path().c_str(), &info), 0);
+		EXPECT_EQ(info.st_mode & 07777, 0600u);
+		ASSERT_EQ(lstat(link.c_str(), &info), 0);
+		EXPECT_TRUE(S_ISLNK(info.st_mode));
+		EXPECT_EQ(entries(fFolder.Path()),
+		          (std::set<std::string>{"test.settings", "link.settings"}));
+	}
+
+	const std::string made = fFolder / "new.settings";
+	ASSERT_EQ(write_settings_file(made.c_str(), message), B_OK);
+	BMessage read;
+	ASSERT_EQ(read_settings_file(made.c_str(), &read), B_OK);
+	EXPECT_EQ(read.what, uint32('link'));
+}
+
+TEST_F(SettingsFileTest, SavingOverAFifoADeviceOrAFolderFailsAtOnceAndLeavesItAlone)
+{
+	CFifoFile fifo(fFolder / "fifo.settings");
+	ASSERT_TRUE(fifo.IsValid());
+	CTestPort terminal;
+	ASSERT_FALSE(terminal.SlavePath().empty());
+	ASSERT_EQ(symlink(terminal.SlavePath().c_str(), (fFolder / "tty.settings").c_str()), 0);
+	ASSERT_EQ(symlink("/dev/null", (fFolder / "null.settings").c_str()), 0);
+	ASSERT_TRUE(std::filesystem::create_directory(fFolder / "folder.settings"));
+	const std::set<std::string> before = entries(fFolder.Path());
+
+	struct Case
+	{
+		std::string file;
+		status_t status;
+		std::filesystem::file_type type; // of the entry itself, links not followed
+	};
+	const Case cases[] = {
+	    {"fifo.settings", B_NOT_ALLOWED, std::filesystem::file_type::fifo},
+	    {"tty.settings", B_NOT_ALLOWED, std::filesystem::file_type::symlink},
+	    {"null.settings", B_NOT_ALLOWED, std::filesystem::file_type::symlink},
+	    {"folder.settings", B_IS_A_DIRECTORY, std::filesystem::file_type::directory},
+	};
+	BMessage message(0);
+	message.AddInt8("displayWidth", 40);
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.file);
+		const std::string path = fFolder / c.file;
+		status_t status = B_OK;
+		EXPECT_TRUE(returns_in_time([&] { status = write_settings_file(path.c_str(), message); },
+		                            [&] { fifo.Release(); }));
+		EXPECT_EQ(status, c.status);
+		EXPECT_EQ(std::filesystem::symlink_status(path).type(), c.type);
+	}
+	EXPECT_EQ(entries(fFolder.Path()), before);
+	EXPECT_TRUE(terminal.ReadAvailable().empty()); // nothing reached the terminal
+}
+
+TEST_F(SettingsFileTest, ASaveCutShortLeavesTheOldFileAsItWas)
+{
+	BMessage old(0);
+	old.AddString("serialDevice", "serial2");
+	WriteMessage(old, std::string(300, 'x'));
+	const std::string before = contents(Path());
+
+	BMessage larger(0);
+	larger.AddString("serialDevice", std::string(4000, 'd').c_str());
+	{
+		CFileSizeLimit full(16); // the disk fills after the new file's first bytes
+		EXPECT_EQ(write_settings_file(Path().c_str(), larger), status_from_errno(EFBIG));
+	}
+	EXPECT_EQ(contents(Path()), before);
+	EXPECT_EQ(entries(fFolder.Path()), std::set<std::string>{"test.settings"});
 }
 
 } // namespace

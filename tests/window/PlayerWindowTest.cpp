@@ -317,15 +317,30 @@ TEST_F(PlayerWindowTest, SavedFramesThatCannotServeAreMended)
 	EXPECT_EQ(Frame().Height(), natural.Height());
 	CPlayerWindow::Close(fWindow);
 	ASSERT_TRUE(wait_for_window_to_close(fWindow));
+}
 
-	// A FIFO in its place is not waited on.
-	std::filesystem::remove(fTemporary / "config/glowbar/player.settings");
-	CFifoFile fifo(fTemporary / "config/glowbar/player.settings");
+TEST_F(PlayerWindowTest, AFifoInPlaceOfItsSettingsIsNeitherWaitedOnNorWrittenThrough)
+{
+	const std::string path = fTemporary / "config/glowbar/player.settings";
+	std::filesystem::create_directories(fTemporary / "config/glowbar");
+	CFifoFile fifo(path);
 	ASSERT_TRUE(fifo.IsValid());
 	CPlayerSettings settings;
 	status_t status = B_OK;
 	EXPECT_TRUE(returns_in_time([&] { status = settings.Read(); }, [&] { fifo.Release(); }));
 	EXPECT_EQ(status, B_NOT_A_MESSAGE);
+
+	// The window saves its place as it closes.
+	Open();
+	bool closed = false;
+	EXPECT_TRUE(returns_in_time(
+	    [&] {
+		    CPlayerWindow::Close(fWindow);
+		    closed = wait_for_window_to_close(fWindow);
+	    },
+	    [&] { fifo.Release(); }));
+	EXPECT_TRUE(closed);
+	EXPECT_EQ(std::filesystem::status(path).type(), std::filesystem::file_type::fifo);
 }
 
 TEST_F(PlayerWindowTest, ClosingTheWindowQuitsThePlayerAndKeepsItsPlace)
