@@ -452,9 +452,9 @@ void CSdlDisplay::Run()
 	// The click that brings a window forward reaches it, as a click on any visible control
 	// should; SDL would otherwise drop a click that comes right after the focus.
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+	tolerate_stale_wake_ups();
 	bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
 	if (started) {
-		tolerate_stale_wake_ups();
 		SDL_Rect bounds;
 		if (SDL_GetDisplayBounds(0, &bounds) == 0)
 			fScreen = BRect(bounds.x, bounds.y, bounds.x + bounds.w - 1, bounds.y + bounds.h - 1);

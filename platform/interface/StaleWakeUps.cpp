@@ -1,10 +1,8 @@
 #include "private/StaleWakeUps.h"
 
-#include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
-#include <cstring>
 #include <mutex>
 
 namespace {
@@ -17,6 +15,9 @@ thread_local bool tInPreviousHandler = false;
 // in the meantime, and the server then answers the event with BadWindow, which Xlib's own
 // handler turns into the end of the process. The wake-up itself is already in SDL's queue, so
 // that error is harmless; every other error goes on to the handler that was there before.
+// Such an answer may be read as late as SDL closing that connection in SDL_Quit, after SDL has
+// put back the handler it found at SDL_Init: so ours must be in place before SDL_Init, where
+// it is the one SDL finds and restores.
 int handle_x_error(Display* display, XErrorEvent* error)
 {
 	if (error->error_code == BadWindow && error->request_code == X_SendEvent)
@@ -35,9 +36,7 @@ namespace glowbar_interface {
 
 void tolerate_stale_wake_ups()
 {
-	const char* driver = SDL_GetCurrentVideoDriver();
-	if (driver == nullptr || strcmp(driver, "x11") != 0)
-		return;
+	// Harmless under any other video driver: Xlib then reports no errors at all.
 	static std::once_flag installed;
 	std::call_once(installed, [] { sPreviousHandler = XSetErrorHandler(handle_x_error); });
 }

@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -66,6 +71,58 @@ protected:
 		ASSERT_FALSE(sDisplay.empty()) << "Xvfb did not start";
 	}
 };
+
+struct program_end
+{
+	bool ended = false;
+	int status = 0;
+	std::string errors;
+};
+
+// Runs a program on this process's display and collects what it wrote to stderr; a program
+// still running after the timeout is killed and counts as not ended.
+program_end run_program(const char* path, bigtime_t timeout)
+{
+	program_end end;
+	int errors[2];
+	if (pipe2(errors, O_CLOEXEC) != 0)
+		return end;
+	const pid_t child = fork();
+	if (child == 0) {
+		dup2(errors[1], STDERR_FILENO);
+		execl(path, path, (char*)NULL);
+		_exit(127);
+	}
+	close(errors[1]);
+	if (child < 0) {
+		close(errors[0]);
+		return end;
+	}
+	fcntl(errors[0], F_SETFL, O_NONBLOCK);
+	const bigtime_t deadline = system_time() + timeout;
+	int status = 0;
+	pid_t done = 0;
+	auto drain = [&] {
+		char buffer[512];
+		ssize_t count;
+		while ((count = read(errors[0], buffer, sizeof(buffer))) > 0)
+			end.errors.append(buffer, count);
+	};
+	while ((done = waitpid(child, &status, WNOHANG)) == 0 && system_time() < deadline) {
+		drain();
+		snooze(10000);
+	}
+	if (done == 0) {
+		kill(child, SIGKILL);
+		waitpid(child, &status, 0);
+	} else {
+		end.ended = true;
+		end.status = status;
+	}
+	drain();
+	close(errors[0]);
+	return end;
+}
 
 } // namespace
 
@@ -255,4 +312,26 @@ TEST_F(XvfbTest, WindowsComingAndGoingWhileAnotherRedrawsLeaveTheProgramRunning)
 	EXPECT_TRUE(wait_for([&] { return screen_shows(busyMessenger, busyFrame); }));
 	quit_looper(busy);
 	EXPECT_TRUE(wait_for_window_to_close(busyMessenger));
+}
+
+TEST_F(XvfbTest, ProgramsQuittingWithWindowsOpenExitCleanly)
+{
+	// The display thread destroys windows while other threads' wake-ups to them are still on
+	// their way to the server; the server's late answers must not end a program at its exit.
+	const int32 kRuns = 30;
+	int32 failures = 0;
+	std::string firstFailure;
+	for (int32 run = 0; run < kRuns; run++) {
+		const program_end end = run_program(QUIT_WITH_WINDOWS_OPEN_PATH, 60 * 1000000LL);
+		const bool clean = end.ended && WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0;
+		if (!clean) {
+			failures++;
+			if (firstFailure.empty())
+				firstFailure = "run " + std::to_string(run) +
+				               " ended=" + std::to_string(end.ended) +
+				               " status=" + std::to_string(end.status) + ": " + end.errors;
+		}
+	}
+	EXPECT_EQ(failures, 0) << failures << " of " << kRuns
+	                       << " runs failed; first: " << firstFailure;
 }
