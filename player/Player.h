@@ -16,8 +16,9 @@
 
 // The player's engine: in a thread of its own it plays the tracks in order, writes their audio
 // a little ahead to the output, analyses it, and hands each spectrum frame to the frame sink
-// when the output's clock says its audio is being heard. Pause, next and quit come from any
-// thread.
+// when the output's clock says its audio is being heard. While paused it hands over silent
+// frames at the same rate, so a visualization falls quiet instead of freezing. Pause, next and
+// quit come from any thread.
 class CPlayer
 {
 public:
@@ -26,6 +27,7 @@ public:
 		std::string name; // as the user gave it, for messages
 		std::string path; // the file played; empty for the demo track
 		std::function<std::unique_ptr<IAudioSource>(std::string& error)> open;
+		bool repeats = false; // played again from its start each time it ends, until quit
 	};
 	using FrameSink = std::function<void(const VisAudioInfoStruct&)>;
 	// Told each track that starts playing.
@@ -61,8 +63,26 @@ private:
 		Stopped
 	};
 
+	struct Controls
+	{
+		bool quit;
+		bool next;
+		bool pauseWanted;
+	};
+	struct TrackRun;
+
 	void Run(std::function<void()> finished);
+	// Opens and plays one track; Skipped when it cannot be opened.
+	TrackEnd PlayTrack(int32 index);
 	TrackEnd Play(IAudioSource& source, int32 trackNumber);
+	// Tells the state, the song sink and the output that a track starts.
+	void Announce(TrackRun& track, int32 trackNumber);
+	Controls TakeControls();
+	// Reads, plays and analyses up to the write-ahead; true when a live source gave its hop.
+	bool ReadAhead(TrackRun& track, int64 heard);
+	// The frame whose audio is heard now, or while paused a silent one when it is time.
+	void HandOverFrame(TrackRun& track, int64 heard);
+	void WaitForWork(const TrackRun& track, int64 heard, bool pauseWanted);
 
 	std::vector<Track> fTracks;
 	IAudioOutput& fOutput;

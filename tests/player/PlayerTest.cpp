@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -64,6 +65,7 @@ struct Recorded
 	std::mutex lock;
 	std::vector<bigtime_t> frameTimes;  // the frames' own play positions
 	std::vector<bigtime_t> deliveredAt; // system_time when each arrived
+	std::vector<uint8> peaks;           // each frame's highest band level
 	std::vector<std::string> titles;
 	std::vector<std::string> songs; // path and length
 	std::atomic<bool> finished = false;
@@ -88,6 +90,8 @@ protected:
 			    EXPECT_EQ(frame.bands, CBandAnalyzer::kBands);
 			    fRecorded.frameTimes.push_back(frame.time);
 			    fRecorded.deliveredAt.push_back(system_time());
+			    fRecorded.peaks.push_back(
+			        *std::max_element(frame.spectrum, frame.spectrum + frame.bands));
 		    },
 		    [this](const SongInfoStruct& song) {
 			    std::lock_guard<std::mutex> guard(fRecorded.lock);
@@ -142,7 +146,7 @@ TEST_F(PlayerTest, FramesArriveWhenTheirAudioIsHeard)
 	EXPECT_EQ(state.trackCount, 1);
 }
 
-TEST_F(PlayerTest, PauseStopsTheFramesAndTheClock)
+TEST_F(PlayerTest, PauseStopsTheClockAndHandsOverSilentFramesUntilPlayResumes)
 {
 	auto player = Make({tone_track("Long", 30.0)});
 	Start(*player);
@@ -151,19 +155,49 @@ TEST_F(PlayerTest, PauseStopsTheFramesAndTheClock)
 	ASSERT_TRUE(wait_for([&] { return fState.Get().paused; }));
 	const size_t framesWhenPaused = fRecorded.Frames();
 	const bigtime_t elapsedWhenPaused = fState.Get().elapsed;
+	const bigtime_t pausedAt = system_time();
 
-	// Nothing may arrive during a pause; a quarter second is fifteen frames' worth.
-	const bigtime_t pausedUntil = system_time() + 250000;
-	wait_for([&] { return system_time() > pausedUntil; });
-	EXPECT_EQ(fRecorded.Frames(), framesWhenPaused);
+	// Silent frames keep coming, so that bars fall, but never faster than the frame rate.
+	ASSERT_TRUE(wait_for([&] { return fRecorded.Frames() >= framesWhenPaused + 15; }));
+	const bigtime_t pausedFor = system_time() - pausedAt;
 	EXPECT_EQ(fState.Get().elapsed, elapsedWhenPaused);
+	{
+		std::lock_guard<std::mutex> guard(fRecorded.lock);
+		const size_t silent = fRecorded.peaks.size() - framesWhenPaused;
+		EXPECT_LE(silent, size_t(pausedFor * 60 / 1000000 + 2));
+		for (size_t i = framesWhenPaused; i < fRecorded.peaks.size(); i++)
+			EXPECT_EQ(fRecorded.peaks[i], 0) << i;
+		EXPECT_GT(
+		    *std::max_element(fRecorded.peaks.begin(), fRecorded.peaks.begin() + framesWhenPaused),
+		    0);
+	}
 
 	player->TogglePause();
-	ASSERT_TRUE(wait_for([&] { return fRecorded.Frames() >= framesWhenPaused + 5; }));
-	EXPECT_FALSE(fState.Get().paused);
+	ASSERT_TRUE(wait_for([&] { return !fState.Get().paused; }));
+	const size_t framesWhenResumed = fRecorded.Frames();
+	ASSERT_TRUE(wait_for([&] { return fRecorded.Frames() >= framesWhenResumed + 5; }));
+	{
+		std::lock_guard<std::mutex> guard(fRecorded.lock);
+		EXPECT_GT(fRecorded.peaks.back(), 0);
+	}
 	player->Quit();
 	player->Wait();
 	EXPECT_TRUE(fRecorded.finished);
+}
+
+TEST_F(PlayerTest, ARepeatingTrackStartsAgainUntilTheDurationEndsIt)
+{
+	CPlayer::Options options;
+	options.duration = 700000;
+	CPlayer::Track repeating = tone_track("Loop", 0.2);
+	repeating.repeats = true;
+	auto player = Make({repeating, tone_track("Never", 1.0)}, options);
+	Start(*player);
+	ASSERT_TRUE(wait_for([&] { return fRecorded.finished.load(); }));
+	player->Wait();
+	std::lock_guard<std::mutex> guard(fRecorded.lock);
+	EXPECT_EQ(fRecorded.titles, (std::vector<std::string>{"Loop", "Loop", "Loop", "Loop"}));
+	EXPECT_EQ(fState.Get().track, 1);
 }
 
 TEST_F(PlayerTest, SkipsTracksThatCannotBeOpenedAndMovesOnWhenAsked)
