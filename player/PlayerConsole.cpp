@@ -4,10 +4,8 @@
 #include "TerminalMode.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <OS.h>
@@ -19,23 +17,6 @@ namespace {
 // Redraws twenty times a second: smooth enough for bars the LCD itself shows at 13-23 frames
 // a second.
 constexpr int kRedrawMilliseconds = 50;
-
-sigset_t stop_signals()
-{
-	sigset_t signals;
-	sigemptyset(&signals);
-	sigaddset(&signals, SIGINT);
-	sigaddset(&signals, SIGTERM);
-	return signals;
-}
-
-// The stop signals, and SIGWINCH: a terminal that changes its size is drawn again at once.
-sigset_t console_signals()
-{
-	sigset_t signals = stop_signals();
-	sigaddset(&signals, SIGWINCH);
-	return signals;
-}
 
 constexpr const char* kNeedsDisplay =
     "the preferences window needs a display (run the player under X11 or Wayland)";
@@ -66,12 +47,6 @@ void write_all(int fd, const std::string& text)
 
 } // namespace
 
-void block_stop_signals()
-{
-	const sigset_t signals = console_signals();
-	pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-}
-
 CPlayerConsole::CPlayerConsole(IPlayerControls& controls, const CPlayerState& state,
                                std::function<std::string(int32 width)> picture, bool interactive)
     : fControls(controls), fState(state), fPicture(std::move(picture)), fInteractive(interactive)
@@ -85,10 +60,8 @@ CPlayerConsole::~CPlayerConsole()
 
 status_t CPlayerConsole::Start()
 {
-	const sigset_t signals = console_signals();
-	fSignalFd = signalfd(-1, &signals, SFD_CLOEXEC);
 	fWakeFd = eventfd(0, EFD_CLOEXEC);
-	if (fSignalFd < 0 || fWakeFd < 0)
+	if (fWakeFd < 0)
 		return B_ERROR;
 	if (fInteractive)
 		fTerminal = std::make_unique<CTerminalMode>(STDIN_FILENO, STDOUT_FILENO);
@@ -99,42 +72,41 @@ status_t CPlayerConsole::Start()
 void CPlayerConsole::Stop()
 {
 	if (fThread.joinable()) {
-		const uint64 one = 1;
-		(void)!write(fWakeFd, &one, sizeof(one));
+		fStopping = true;
+		Redraw();
 		fThread.join();
 		if (fInteractive)
 			Draw();
 	}
 	fTerminal.reset();
-	for (int* fd : {&fSignalFd, &fWakeFd}) {
-		if (*fd >= 0)
-			close(*fd);
-		*fd = -1;
-	}
+	if (fWakeFd >= 0)
+		close(fWakeFd);
+	fWakeFd = -1;
+}
+
+void CPlayerConsole::Redraw()
+{
+	const uint64 one = 1;
+	(void)!write(fWakeFd, &one, sizeof(one));
 }
 
 void CPlayerConsole::Run()
 {
 	while (true) {
-		struct pollfd watched[3] = {{fWakeFd, POLLIN, 0},
-		                            {fSignalFd, POLLIN, 0},
+		struct pollfd watched[2] = {{fWakeFd, POLLIN, 0},
 		                            {fInteractive ? STDIN_FILENO : -1, POLLIN, 0}};
 		if (fInteractive)
 			Draw();
-		const int ready = poll(watched, 3, fInteractive ? kRedrawMilliseconds : -1);
+		const int ready = poll(watched, 2, fInteractive ? kRedrawMilliseconds : -1);
 		if (ready < 0 && errno != EINTR)
 			return;
-		if (watched[0].revents != 0)
-			return;
-		if (watched[1].revents & POLLIN) {
-			struct signalfd_siginfo signal;
-			if (read(fSignalFd, &signal, sizeof(signal)) == ssize_t(sizeof(signal)) &&
-			    signal.ssi_signo != SIGWINCH) {
-				fSignalled = true;
-				fControls.Quit();
-			}
+		if (watched[0].revents & POLLIN) {
+			uint64 count;
+			(void)!read(fWakeFd, &count, sizeof(count));
+			if (fStopping)
+				return;
 		}
-		if (watched[2].revents & POLLIN) {
+		if (watched[1].revents & POLLIN) {
 			char keys[16];
 			const ssize_t count = read(STDIN_FILENO, keys, sizeof(keys));
 			for (ssize_t i = 0; i < count; i++) {
@@ -146,7 +118,7 @@ void CPlayerConsole::Run()
 			}
 			if (count == 0)
 				fInteractive = false; // the terminal went away
-		} else if (watched[2].revents & (POLLHUP | POLLERR))
+		} else if (watched[1].revents & (POLLHUP | POLLERR))
 			fInteractive = false;
 	}
 }

@@ -7,10 +7,12 @@
 #include "PlayerConsole.h"
 #include "PlayerController.h"
 #include "PlayerOptions.h"
+#include "PlayerSignals.h"
 #include "PlayerState.h"
 #include "PlayerWindow.h"
 #include "SoundFileSource.h"
 #include "VisualizationAddOn.h"
+#include "WindowCloser.h"
 
 #include <DesktopFollower.h>
 
@@ -27,10 +29,12 @@
 #include <Application.h>
 #include <DisplayMode.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -73,10 +77,13 @@ struct service_quitter
 std::vector<CPlayer::Track> tracks_for(const std::vector<std::string>& files)
 {
 	std::vector<CPlayer::Track> tracks;
+	// The demo is something to watch: it plays until the user quits.
 	if (files.empty())
-		tracks.push_back({"Glowbar demo", "", [](std::string&) -> std::unique_ptr<IAudioSource> {
+		tracks.push_back({"Glowbar demo", "",
+		                  [](std::string&) -> std::unique_ptr<IAudioSource> {
 			                  return std::make_unique<CDemoSource>();
-		                  }});
+		                  },
+		                  true});
 	for (const std::string& file : files)
 		tracks.push_back({file, file, [file](std::string& error) -> std::unique_ptr<IAudioSource> {
 			                  return CSoundFileSource::Open(file, error);
@@ -145,121 +152,223 @@ bool save_screen(const CModuleEmulator& emulator, const player_options& options)
 	return saved;
 }
 
-int run_player(const player_options& options)
+// One run of the player in its steps: the services an add-on finds, the emulated module, the
+// add-on, playing, and one way to end whatever ends the run (its window closed, the last track
+// over, q, a signal).
+class CPlayerRun
 {
-	std::unique_ptr<CFrontEndService, service_quitter> service(new CFrontEndService);
-	service->Run();
-	CPlayerState state;
+public:
+	explicit CPlayerRun(const player_options& options) : fOptions(options) {}
 
-	std::unique_ptr<CDesktopFollower> desktop;
-	if (options.followDesktop) {
+	int Run();
+	// Ends the run from any thread, in whatever step it is: a signal came.
+	void Stop();
+	// From any thread: the terminal's size changed.
+	void Redraw();
+
+private:
+	bool StartServices();
+	bool LoadAddOn();
+	void Play();
+	// Closes the add-on's windows, cleans it up and deletes it; returns the exit code.
+	int End();
+
+	const player_options& fOptions;
+	std::atomic<bool> fStopped = false;
+	// Keeps closing the add-on's windows and alerts from the moment the run ends.
+	CWindowCloser fCloser;
+
+	std::mutex fLock;
+	BMessenger fAppMessenger;     // guarded by fLock; invalid until the application exists
+	bool fConsoleRunning = false; // guarded by fLock
+
+	std::unique_ptr<CFrontEndService, service_quitter> fService;
+	CPlayerState fState;
+	std::unique_ptr<CDesktopFollower> fDesktop;
+	std::unique_ptr<CPlayerApp> fApp;
+	std::unique_ptr<CModuleEmulator> fEmulator;
+	std::unique_ptr<CVisualizationAddOn> fAddOn;
+	std::unique_ptr<IAudioOutput> fOutput;
+	std::unique_ptr<CPlayer> fPlayer;
+	std::unique_ptr<CPlayerController> fController;
+	std::unique_ptr<CPlayerConsole> fConsole;
+	BMessenger fWindow;
+};
+
+int CPlayerRun::Run()
+{
+	if (!StartServices())
+		return 1;
+	// The module must be there before the add-on opens its port in Init.
+	if (fOptions.emulateLcd && (fEmulator = start_emulator(fOptions)) == nullptr)
+		return 1;
+	if (!LoadAddOn())
+		return 1;
+	// A signal during Init (its device alert up, say) ends the run before it plays.
+	if (!fStopped)
+		Play();
+	return End();
+}
+
+void CPlayerRun::Stop()
+{
+	fStopped = true;
+	fCloser.Start();
+	std::lock_guard lock(fLock);
+	if (fAppMessenger.IsValid())
+		fAppMessenger.SendMessage(B_QUIT_REQUESTED);
+}
+
+void CPlayerRun::Redraw()
+{
+	std::lock_guard lock(fLock);
+	if (fConsoleRunning)
+		fConsole->Redraw();
+}
+
+bool CPlayerRun::StartServices()
+{
+	fService.reset(new CFrontEndService);
+	fService->Run();
+	if (fOptions.followDesktop) {
 		std::string error;
-		desktop = CDesktopFollower::Open(
-		    options.sourceName, options.mprisName, options.title,
-		    [&service, &state, &options](const std::string& title) {
-			    service->SetTitle(title.c_str());
-			    state.SetTrack(title, -1, 1, 1);
-			    if (options.verbose)
+		fDesktop = CDesktopFollower::Open(
+		    fOptions.sourceName, fOptions.mprisName, fOptions.title,
+		    [this](const std::string& title) {
+			    fService->SetTitle(title.c_str());
+			    fState.SetTrack(title, -1, 1, 1);
+			    if (fOptions.verbose)
 				    fprintf(stderr, "glowbar-player: the desktop plays '%s'\n", title.c_str());
 		    },
 		    error);
-		if (desktop == nullptr) {
+		if (fDesktop == nullptr) {
 			fprintf(stderr, "glowbar-player: %s\n", error.c_str());
-			return 1;
+			return false;
 		}
 	}
-	CPlayerApp app(*service);
-	if (app.InitCheck() != B_OK) {
+	fApp = std::make_unique<CPlayerApp>(*fService);
+	if (fApp->InitCheck() != B_OK) {
 		fprintf(stderr, "glowbar-player: cannot serve as the player '%s': %s\n",
-		        KVAMP_APP_SIGNATURE, status_text(app.InitCheck()));
-		return 1;
+		        KVAMP_APP_SIGNATURE, status_text(fApp->InitCheck()));
+		return false;
 	}
+	// A signal from now on quits the application's loop, also before it runs.
+	std::lock_guard lock(fLock);
+	fAppMessenger = BMessenger(fApp.get());
+	return true;
+}
 
-	// The module must be there before the add-on opens its port in Init.
-	std::unique_ptr<CModuleEmulator> emulator;
-	if (options.emulateLcd && (emulator = start_emulator(options)) == nullptr)
-		return 1;
-
-	const std::string addOnPath =
-	    options.addOnPath.empty() ? default_addon_path() : options.addOnPath;
+bool CPlayerRun::LoadAddOn()
+{
+	const std::string path = fOptions.addOnPath.empty() ? default_addon_path() : fOptions.addOnPath;
 	std::string error;
-	std::unique_ptr<CVisualizationAddOn> addOn = CVisualizationAddOn::Load(addOnPath, error);
-	if (addOn == nullptr) {
-		fprintf(stderr, "glowbar-player: cannot load add-on '%s': %s\n", addOnPath.c_str(),
+	fAddOn = CVisualizationAddOn::Load(path, error);
+	if (fAddOn == nullptr) {
+		fprintf(stderr, "glowbar-player: cannot load add-on '%s': %s\n", path.c_str(),
 		        error.c_str());
-		return 1;
+		return false;
 	}
-	if (options.verbose)
-		fprintf(stderr, "glowbar-player: loaded add-on '%s' from %s\n", addOn->Name(),
-		        addOnPath.c_str());
-	addOn->Init();
+	if (fOptions.verbose)
+		fprintf(stderr, "glowbar-player: loaded add-on '%s' from %s\n", fAddOn->Name(),
+		        path.c_str());
+	fAddOn->Init();
+	return true;
+}
 
-	std::unique_ptr<IAudioOutput> output =
-	    desktop != nullptr ? desktop->Output() : open_audio_output(options.mute, options.verbose);
+void CPlayerRun::Play()
+{
+	fOutput = fDesktop != nullptr ? fDesktop->Output()
+	                              : open_audio_output(fOptions.mute, fOptions.verbose);
 	CPlayer::Options playing;
-	playing.duration = options.duration;
-	playing.title = options.title;
-	playing.verbose = options.verbose;
-	CPlayer player(
-	    desktop != nullptr ? std::vector<CPlayer::Track>{desktop->Track()}
-	                       : tracks_for(options.files),
-	    *output, state, [&addOn](const VisAudioInfoStruct& frame) { addOn->Render(frame); },
-	    [&service, &addOn, &desktop](const SongInfoStruct& song) {
-		    if (desktop != nullptr)
-			    desktop->ServeTitle();
+	playing.duration = fOptions.duration;
+	playing.title = fOptions.title;
+	playing.verbose = fOptions.verbose;
+	fPlayer = std::make_unique<CPlayer>(
+	    fDesktop != nullptr ? std::vector<CPlayer::Track>{fDesktop->Track()}
+	                        : tracks_for(fOptions.files),
+	    *fOutput, fState, [this](const VisAudioInfoStruct& frame) { fAddOn->Render(frame); },
+	    [this](const SongInfoStruct& song) {
+		    if (fDesktop != nullptr)
+			    fDesktop->ServeTitle();
 		    else
-			    service->SetTitle(song.title);
-		    addOn->SongInfo(song);
+			    fService->SetTitle(song.title);
+		    fAddOn->SongInfo(song);
 	    },
 	    playing);
 
-	const bool displayExists =
-	    glowbar_interface::current_display_mode() != glowbar_interface::display_mode::none;
-	CPlayerController controller(player, *addOn, displayExists);
+	const glowbar_interface::display_mode display = glowbar_interface::current_display_mode();
+	fController = std::make_unique<CPlayerController>(
+	    *fPlayer, *fAddOn, display != glowbar_interface::display_mode::none);
 	// Only in the terminal's foreground: changing its modes from the background would stop us.
 	const bool interactive =
 	    isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
-	CModuleEmulator* shown = emulator.get();
-	CPlayerConsole console(
-	    controller, state,
+	CModuleEmulator* shown = fEmulator.get();
+	fConsole = std::make_unique<CPlayerConsole>(
+	    *fController, fState,
 	    [shown](int32 width) {
 		    return shown != nullptr ? render_terminal(shown->Screen(), width) : std::string();
 	    },
 	    interactive);
-	if (console.Start() != B_OK) {
-		fprintf(stderr, "glowbar-player: cannot watch the terminal and signals: %s\n",
-		        strerror(errno));
-		return 1;
+	if (fConsole->Start() != B_OK) {
+		fprintf(stderr, "glowbar-player: cannot watch the terminal: %s\n", strerror(errno));
+		return;
+	}
+	{
+		std::lock_guard lock(fLock);
+		fConsoleRunning = true;
 	}
 
 	// With a display the player shows its window as well; closing it quits the player.
-	BMessenger window;
-	if (glowbar_interface::current_display_mode() == glowbar_interface::display_mode::sdl) {
-		CPlayerWindow* opened = new CPlayerWindow(controller, state, emulator.get());
-		window = BMessenger(opened);
+	if (display == glowbar_interface::display_mode::sdl) {
+		CPlayerWindow* opened = new CPlayerWindow(*fController, fState, fEmulator.get());
+		fWindow = BMessenger(opened);
+		fCloser.Keep(fWindow);
 		opened->Show();
 	}
 
-	player.Start([] { be_app->PostMessage(B_QUIT_REQUESTED); });
-	app.Run();
+	fPlayer->Start([] { be_app->PostMessage(B_QUIT_REQUESTED); });
+	fApp->Run();
+}
 
-	player.Quit();
-	player.Wait();
-	CPlayerWindow::Close(window);
-	console.Stop();
-	controller.WaitForDialogs();
+int CPlayerRun::End()
+{
+	fCloser.Start();
+	if (fPlayer != nullptr) {
+		fPlayer->Quit();
+		fPlayer->Wait();
+	}
+	CPlayerWindow::Close(fWindow);
+	{
+		std::lock_guard lock(fLock);
+		fConsoleRunning = false;
+	}
+	if (fConsole != nullptr)
+		fConsole->Stop();
+	if (fController != nullptr)
+		fController->WaitForDialogs();
 
 	// The last screen is taken before Cleanup clears the LCD.
-	const bool saved = emulator == nullptr || save_screen(*emulator, options);
+	const bool saved = fEmulator == nullptr || save_screen(*fEmulator, fOptions);
+	fAddOn->Cleanup();
 	// Deleting the plug-in writes its settings; its code goes only after that.
-	addOn.reset();
-	emulator.reset();
+	fAddOn.reset();
+	fCloser.Stop();
+	fEmulator.reset();
+
+	const std::vector<std::string> closed = fCloser.Closed();
+	if (!closed.empty()) {
+		std::string titles;
+		for (const std::string& title : closed)
+			titles += (titles.empty() ? "\"" : ", \"") + title + "\"";
+		fprintf(stderr, "glowbar-player: closed the add-on's %s %s\n",
+		        closed.size() == 1 ? "window" : "windows", titles.c_str());
+	}
 
 	if (!saved)
 		return 1;
-	if (console.Signalled())
+	if (fStopped)
 		return 0;
-	return player.PlayedCount() > 0 ? 0 : 1;
+	return fPlayer != nullptr && fPlayer->PlayedCount() > 0 ? 0 : 1;
 }
 
 } // namespace
@@ -282,7 +391,15 @@ int main(int argc, char** argv)
 	}
 	if (options.listSources)
 		return list_sound_sources();
-	// Before any thread starts, so that only the console receives them.
-	block_stop_signals();
-	return run_player(options);
+
+	// Before any thread starts, so that every thread leaves the signals to it.
+	CPlayerSignals signals;
+	CPlayerRun run(options);
+	if (signals.Start([&run](int) { run.Stop(); }, [&run] { run.Redraw(); }) != B_OK) {
+		fprintf(stderr, "glowbar-player: cannot watch for signals: %s\n", strerror(errno));
+		return 1;
+	}
+	const int status = run.Run();
+	signals.Stop();
+	return status;
 }

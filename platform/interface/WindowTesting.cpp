@@ -48,14 +48,6 @@ bool poll_until(bigtime_t timeout, const std::function<bool()>& done)
 
 } // namespace
 
-std::vector<window_record> list_windows()
-{
-	std::vector<window_record> windows;
-	for (const CWindowInfo& info : CDisplayServer::Default().Windows())
-		windows.push_back({info.window, info.title, info.frame, info.visible});
-	return windows;
-}
-
 BMessenger find_window(const char* title)
 {
 	for (const CWindowInfo& info : CDisplayServer::Default().Windows()) {

@@ -9,6 +9,7 @@
 #include <InterfaceDefs.h>
 #include <Messenger.h>
 #include <Rect.h>
+#include <WindowList.h>
 
 #include <string>
 #include <vector>
@@ -16,16 +17,6 @@
 class BView;
 class BWindow;
 
-struct window_record
-{
-	BMessenger window;
-	std::string title;
-	BRect frame; // screen coordinates
-	bool visible;
-};
-
-// The open windows, in the order they were created.
-std::vector<window_record> list_windows();
 // The first window with that title; an invalid messenger when there is none.
 BMessenger find_window(const char* title);
 // Polls until a window with that title exists or the time-out (microseconds) passes.

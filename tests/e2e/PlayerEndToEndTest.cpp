@@ -183,7 +183,7 @@ TEST_F(PlayerEndToEndTest, TheDemoTrackMovesEveryColumn)
 	}
 }
 
-TEST_F(PlayerEndToEndTest, KeysPauseTheFramesAndQuitRestoresTheTerminal)
+TEST_F(PlayerEndToEndTest, KeysPauseAskForTheAboutBoxAndQuitRestoresTheTerminal)
 {
 	CPlayerProcess player(PlayerRun({"--mute", "--addon", kRecorder}, true));
 	ASSERT_TRUE(wait_for([&] { return Renders() >= 10; }, 20 * kSecond)) << player.Output();
@@ -191,14 +191,9 @@ TEST_F(PlayerEndToEndTest, KeysPauseTheFramesAndQuitRestoresTheTerminal)
 
 	player.Type(" ");
 	ASSERT_TRUE(player.WaitForOutput("paused", 10 * kSecond)) << player.Output();
-	const size_t rendersWhenPaused = Renders();
-	// A third of a second is twenty frames' worth; none may come.
-	const bigtime_t until = system_time() + kSecond / 3;
-	wait_for([&] { return system_time() > until; });
-	EXPECT_EQ(Renders(), rendersWhenPaused);
-
+	const size_t paused = player.Output().size();
 	player.Type(" ");
-	EXPECT_TRUE(wait_for([&] { return Renders() >= rendersWhenPaused + 10; }, 10 * kSecond));
+	ASSERT_TRUE(player.WaitForOutput("playing", 10 * kSecond, paused)) << player.Output();
 	player.Type("a");
 	EXPECT_TRUE(
 	    wait_for([&] { return read_file(fRoot / "calls").find("about") != std::string::npos; },
@@ -347,6 +342,36 @@ TEST_F(PlayerEndToEndTest, WithoutASoundDeviceThePlayerSaysOnceThatItPlaysSilent
 	const size_t first = errors.find("playing silently\n");
 	ASSERT_NE(first, std::string::npos) << errors;
 	EXPECT_EQ(errors.find("playing silently", first + 1), std::string::npos) << errors;
+}
+
+TEST_F(PlayerEndToEndTest, WhilePausedTheBarsFallToEmptyUnderTheTitleAndRiseOnPlay)
+{
+	WriteSettings(20, 2, true);
+	CModuleEmulator module(20, 2);
+	ASSERT_EQ(module.InitCheck(), B_OK);
+	ASSERT_EQ(module.Publish("serial1"), B_OK);
+	const auto bars = [&] {
+		int32 total = 0;
+		for (int32 height : bar_heights(lines_of(module.RenderText()), 1))
+			total += height;
+		return total;
+	};
+	const auto titleShown = [&] {
+		return lines_of(module.RenderText())[0].rfind("Glowbar demo", 0) == 0;
+	};
+
+	CPlayerProcess player(PlayerRun({"--mute"}, true));
+	ASSERT_TRUE(wait_for([&] { return bars() > 20 && titleShown(); }, 20 * kSecond))
+	    << module.RenderText();
+	player.Type(" ");
+	ASSERT_TRUE(player.WaitForOutput("paused", 10 * kSecond)) << player.Output();
+	EXPECT_TRUE(wait_for([&] { return bars() == 0; }, 10 * kSecond)) << module.RenderText();
+	EXPECT_TRUE(titleShown()) << module.RenderText();
+
+	player.Type(" ");
+	EXPECT_TRUE(wait_for([&] { return bars() > 20; }, 10 * kSecond)) << module.RenderText();
+	player.Type("q");
+	ASSERT_EQ(player.Wait(20 * kSecond), 0) << player.Errors();
 }
 
 TEST_F(PlayerEndToEndTest, PreferencesOpenOnlyWithADisplay)
