@@ -1,11 +1,13 @@
 #include "PlayerOptions.h"
 
+#include <CommandLine.h>
 #include <DisplaySize.h>
 
 #include <getopt.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 const char* const kPlayerUsage =
     "usage: glowbar-player [OPTIONS] [FILE...]\n"
@@ -61,6 +63,17 @@ enum
 	kVersion,
 };
 
+// "--emulate-lcd 40x4": the size given apart, where it would be taken for a file.
+const char* size_given_apart(int argc, char** argv)
+{
+	for (int i = 1; i + 1 < argc && strcmp(argv[i], "--") != 0; i++) {
+		int32 columns, rows;
+		if (strcmp(argv[i], "--emulate-lcd") == 0 && parse_display_size(argv[i + 1], columns, rows))
+			return argv[i + 1];
+	}
+	return nullptr;
+}
+
 } // namespace
 
 bool parse_player_options(int argc, char** argv, player_options& options, std::string& error)
@@ -83,10 +96,19 @@ bool parse_player_options(int argc, char** argv, player_options& options, std::s
 	    {"version", no_argument, nullptr, kVersion},
 	    {nullptr, 0, nullptr, 0},
 	};
+	if (const char* size = size_given_apart(argc, argv)) {
+		error = std::string("--emulate-lcd takes its size after '=': write --emulate-lcd=") + size;
+		return false;
+	}
 	opterr = 0;
 	optind = 1;
 	int option;
 	while ((option = getopt_long(argc, argv, "h", kOptions, nullptr)) != -1) {
+		if (optarg != nullptr && value_was_separate(argv, optind, optarg) &&
+		    looks_like_option(optarg)) {
+			error = std::string("option '") + argv[optind - 2] + "' needs a value";
+			return false;
+		}
 		switch (option) {
 		case kAddOn:
 			options.addOnPath = optarg;

@@ -7,8 +7,68 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+void write_all(int fd, const char* text, size_t length)
+{
+	while (length > 0) {
+		const ssize_t done = write(fd, text, length);
+		if (done < 0 && errno == EINTR)
+			continue;
+		if (done <= 0)
+			return;
+		text += done;
+		length -= size_t(done);
+	}
+}
+
+// libmpg123, which libsndfile decodes MP3 with, writes its own notes about damaged frames
+// ("Note: Illegal Audio-MPEG-Header ...") to standard error, and neither library has a switch
+// for them. The decoder's calls run with standard error on a memory file; afterwards every line
+// but those notes goes on to the real standard error, so nothing else is lost, also not what
+// another thread wrote meanwhile.
+template <typename Call>
+auto without_decoder_notes(Call call)
+{
+	static std::mutex lock;
+	static const int notes = memfd_create("decoder-notes", MFD_CLOEXEC);
+	std::lock_guard guard(lock);
+	const int saved = notes >= 0 ? dup(STDERR_FILENO) : -1;
+	if (saved < 0 || dup2(notes, STDERR_FILENO) < 0) {
+		if (saved >= 0)
+			close(saved);
+		return call();
+	}
+	auto result = call();
+	dup2(saved, STDERR_FILENO);
+	close(saved);
+
+	struct stat info;
+	if (fstat(notes, &info) == 0 && info.st_size > 0) {
+		std::string text(size_t(info.st_size), '\0');
+		const ssize_t got = pread(notes, text.data(), text.size(), 0);
+		text.resize(got > 0 ? size_t(got) : 0);
+		std::string kept;
+		for (size_t start = 0; start < text.size();) {
+			size_t end = text.find('\n', start);
+			end = end == std::string::npos ? text.size() : end + 1;
+			if (text.compare(start, 6, "Note: ") != 0)
+				kept.append(text, start, end - start);
+			start = end;
+		}
+		write_all(STDERR_FILENO, kept.data(), kept.size());
+	}
+	ftruncate(notes, 0);
+	lseek(notes, 0, SEEK_SET);
+	return result;
+}
+
+} // namespace
 
 std::string title_from_path(const std::string& path)
 {
@@ -32,13 +92,18 @@ std::unique_ptr<CSoundFileSource> CSoundFileSource::Open(const std::string& path
 		error = std::strerror(EISDIR);
 		return nullptr;
 	}
+	if (S_ISREG(info.st_mode) && info.st_size == 0) {
+		error = "it is empty";
+		return nullptr;
+	}
 	if (access(path.c_str(), R_OK) != 0) {
 		error = std::strerror(errno);
 		return nullptr;
 	}
 
 	SF_INFO format{};
-	SNDFILE* file = sf_open(path.c_str(), SFM_READ, &format);
+	SNDFILE* file =
+	    without_decoder_notes([&] { return sf_open(path.c_str(), SFM_READ, &format); });
 	if (file == nullptr) {
 		// The file is there and readable; beyond its plain format errors, libsndfile's decoders
 		// report a file they cannot make sense of as missing.
@@ -84,6 +149,7 @@ CSoundFileSource::~CSoundFileSource()
 
 int64 CSoundFileSource::Read(float* samples, int64 frames)
 {
-	const sf_count_t got = sf_readf_float(fFile, samples, frames);
+	const sf_count_t got =
+	    without_decoder_notes([&] { return sf_readf_float(fFile, samples, frames); });
 	return got > 0 ? got : 0;
 }

@@ -16,11 +16,11 @@
 
 #include <DesktopFollower.h>
 
+#include <CommandLine.h>
 #include <DisplaySize.h>
 #include <FrontEndProtocol.h>
 #include <FrontEndService.h>
 #include <GlowbarSettings.h>
-#include <GlowbarVersion.h>
 #include <ModuleEmulator.h>
 #include <ModulePicture.h>
 #include <TerminalPicture.h>
@@ -377,20 +377,21 @@ int main(int argc, char** argv)
 {
 	player_options options;
 	std::string error;
-	if (!parse_player_options(argc, argv, options, error)) {
-		fprintf(stderr, "glowbar-player: %s\n%s", error.c_str(), kPlayerUsage);
-		return 2;
-	}
+	if (!parse_player_options(argc, argv, options, error))
+		return usage_error("glowbar-player", error);
 	if (options.help) {
 		fputs(kPlayerUsage, stdout);
 		return 0;
 	}
-	if (options.version) {
-		printf("glowbar-player %s\n", GLOWBAR_VERSION);
-		return 0;
-	}
+	if (options.version)
+		return print_version("glowbar-player");
 	if (options.listSources)
 		return list_sound_sources();
+
+	// The files written at the end, so that a run is not spent on a file that cannot be.
+	for (const std::string* output : {&options.screenOut, &options.pngOut})
+		if (!output->empty() && !check_output_file("glowbar-player", *output))
+			return 1;
 
 	// Before any thread starts, so that every thread leaves the signals to it.
 	CPlayerSignals signals;

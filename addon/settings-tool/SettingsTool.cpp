@@ -5,9 +5,9 @@
 #include "PortProbe.h"
 #include "TestScreen.h"
 
+#include <CommandLine.h>
 #include <DisplaySize.h>
 #include <GlowbarSettings.h>
-#include <GlowbarVersion.h>
 
 #include <SerialPort.h>
 
@@ -18,11 +18,6 @@
 #include <string>
 
 namespace {
-
-enum
-{
-	kExitUsage = 2
-};
 
 const char* const kUsage =
     "usage: glowbar-settings [--size COLSxROWS] [--port NAME] [--title on|off]\n"
@@ -52,12 +47,11 @@ struct Changes
 	std::optional<bool> title;
 };
 
-int usage_error(const char* format, const char* value)
+constexpr const char* kProgram = "glowbar-settings";
+
+int usage_error(const std::string& what)
 {
-	fprintf(stderr, "glowbar-settings: ");
-	fprintf(stderr, format, value);
-	fprintf(stderr, "\nTry 'glowbar-settings --help'.\n");
-	return kExitUsage;
+	return ::usage_error(kProgram, what);
 }
 
 // "serial0" is the old numbering's mistake, unless something of that name exists (a Raspberry
@@ -100,10 +94,8 @@ int main(int argc, char** argv)
 			fputs(kUsage, stdout);
 			return EXIT_SUCCESS;
 		}
-		if (strcmp(option, "--version") == 0) {
-			printf("glowbar-settings %s\n", GLOWBAR_VERSION);
-			return EXIT_SUCCESS;
-		}
+		if (strcmp(option, "--version") == 0)
+			return print_version(kProgram);
 		if (strcmp(option, "--list-ports") == 0) {
 			// An unsafe ports folder is left out; the user is told why, to mend it.
 			BPath folder;
@@ -115,10 +107,9 @@ int main(int argc, char** argv)
 			return EXIT_SUCCESS;
 		}
 		if (strcmp(option, "--probe") == 0 || strcmp(option, "--test") == 0) {
-			const char* port =
-			    i + 1 < argc && strncmp(argv[i + 1], "--", 2) != 0 ? argv[++i] : NULL;
+			const char* port = i + 1 < argc && !looks_like_option(argv[i + 1]) ? argv[++i] : NULL;
 			if (i + 1 < argc)
-				return usage_error("unexpected '%s'", argv[i + 1]);
+				return usage_error(std::string("unexpected '") + argv[i + 1] + "'");
 			if (strcmp(option, "--probe") == 0)
 				return probe_ports(port);
 			CGlowbarSettings settings;
@@ -129,26 +120,28 @@ int main(int argc, char** argv)
 		const bool takesValue = strcmp(option, "--size") == 0 || strcmp(option, "--port") == 0 ||
 		                        strcmp(option, "--title") == 0;
 		if (!takesValue)
-			return usage_error("unknown option '%s'", option);
-		if (i + 1 >= argc)
-			return usage_error("%s needs a value", option);
+			return usage_error(std::string("unknown option '") + option + "'");
+		if (i + 1 >= argc || looks_like_option(argv[i + 1]))
+			return usage_error(std::string("option '") + option + "' needs a value");
 		const char* value = argv[++i];
 		if (strcmp(option, "--size") == 0) {
 			int32 columns, rows;
 			if (!parse_display_size(value, columns, rows))
-				return usage_error("bad size '%s': give COLSxROWS, " kDisplaySizeRule, value);
+				return usage_error(std::string("bad size '") + value +
+				                   "': give COLSxROWS, " kDisplaySizeRule);
 			changes.columns = columns;
 			changes.rows = rows;
 		} else if (strcmp(option, "--port") == 0) {
 			if (value[0] == '\0' || strlen(value) >= B_PATH_NAME_LENGTH)
-				return usage_error("bad port name '%s'", value);
+				return usage_error(std::string("bad port name '") + value + "'");
 			if (!port_name_usable(value))
-				return usage_error("there is no port '%s': the first port is serial1", value);
+				return usage_error(std::string("there is no port '") + value +
+				                   "': the first port is serial1");
 			changes.port = value;
 		} else if (strcmp(value, "on") == 0 || strcmp(value, "off") == 0)
 			changes.title = strcmp(value, "on") == 0;
 		else
-			return usage_error("bad title setting '%s': give on or off", value);
+			return usage_error(std::string("bad title setting '") + value + "': give on or off");
 	}
 
 	CGlowbarSettings settings;

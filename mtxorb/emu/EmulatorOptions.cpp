@@ -1,5 +1,6 @@
 #include "EmulatorOptions.h"
 
+#include <CommandLine.h>
 #include <DisplaySize.h>
 
 #include <cerrno>
@@ -99,6 +100,11 @@ bool parse_options(int argc, char** argv, emulator_options& options, std::string
 	optind = 1;
 	int choice;
 	while ((choice = getopt_long(argc, argv, "", kOptions, nullptr)) != -1) {
+		if (optarg != nullptr && value_was_separate(argv, optind, optarg) &&
+		    looks_like_option(optarg)) {
+			error = std::string("option '") + argv[optind - 2] + "' needs a value";
+			return false;
+		}
 		std::string value = optarg != nullptr ? optarg : "";
 		long first, second;
 		char* end;

@@ -1,7 +1,7 @@
 // mtxorb-emu: a Matrix Orbital module on a pseudo-terminal, for anyone without the hardware.
 #include "EmulatorOptions.h"
 
-#include <GlowbarVersion.h>
+#include <CommandLine.h>
 
 #include <ModuleEmulator.h>
 #include <ModulePicture.h>
@@ -93,18 +93,20 @@ int main(int argc, char** argv)
 {
 	emulator_options options;
 	std::string error;
-	if (!parse_options(argc, argv, options, error)) {
-		fprintf(stderr, "mtxorb-emu: %s\n%s", error.c_str(), kUsage);
-		return 2;
-	}
+	if (!parse_options(argc, argv, options, error))
+		return usage_error("mtxorb-emu", error);
 	if (options.help) {
 		fputs(kUsage, stdout);
 		return 0;
 	}
-	if (options.version) {
-		printf("mtxorb-emu %s\n", GLOWBAR_VERSION);
-		return 0;
-	}
+	if (options.version)
+		return print_version("mtxorb-emu");
+
+	// Files written during or at the end of the run, before it starts.
+	for (const std::string* output :
+	     {&options.capture, &options.screen, &options.png, &options.stats})
+		if (!output->empty() && !check_output_file("mtxorb-emu", *output))
+			return 1;
 
 	// Signals arrive through a descriptor, so none of the work happens in a handler. The mask
 	// is set before the module's thread exists, which inherits it.

@@ -436,6 +436,10 @@ TEST_F(PlayerEndToEndTest, BadFilesAndOptionsGiveTheirMessagesAndExitCodes)
 	ASSERT_TRUE(write_tone_file(fRoot / "good.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, {440.0},
 	                            0.3, "", error));
 	std::ofstream(fRoot / "junk.mp3") << "no audio in here";
+	std::ofstream(fRoot / "empty.wav");
+	const std::string empty = fRoot / "empty.wav";
+	const std::string noFolder = fRoot / "no/such/folder/screen.png";
+	const std::string folder = fRoot.Path();
 	const std::string missing = fRoot / "missing.wav";
 	const std::string junk = fRoot / "junk.mp3";
 	const std::string noAddOn = fRoot / "none.so";
@@ -454,12 +458,23 @@ TEST_F(PlayerEndToEndTest, BadFilesAndOptionsGiveTheirMessagesAndExitCodes)
 	     0,
 	     "glowbar-player: cannot play '" + junk +
 	         "': it is not a sound file the player can read\n"},
+	    {{empty}, 1, "glowbar-player: cannot play '" + empty + "': it is empty\n"},
+	    // Output files are looked at before anything plays.
+	    {{"--emulate-lcd", "--png", noFolder},
+	     1,
+	     "glowbar-player: cannot write '" + noFolder + "': No such file or directory\n"},
+	    {{"--emulate-lcd", "--screen-out", folder},
+	     1,
+	     "glowbar-player: cannot write '" + folder + "': Is a directory\n"},
 	    {{"--addon", noAddOn}, 1, "glowbar-player: cannot load add-on '" + noAddOn + "': "},
 	    {{"--addon", kBinDir + "/vis_NoEntry.so"},
 	     1,
 	     "glowbar-player: cannot load add-on '" + kBinDir +
 	         "/vis_NoEntry.so': it has no NewPlugin function\n"},
-	    {{"--bogus"}, 2, "glowbar-player: unknown option '--bogus'\nusage: glowbar-player"},
+	    {{"--bogus"},
+	     2,
+	     "glowbar-player: unknown option '--bogus'\nTry 'glowbar-player --help' for more "
+	     "information.\n"},
 	    {{"--duration", "soon"}, 2, "glowbar-player: --duration takes"},
 	    {{"--emulate-lcd=99x9"}, 2, "glowbar-player: --emulate-lcd takes"},
 	    {{"--emulate-lcd=41x2"},
@@ -488,6 +503,29 @@ TEST_F(PlayerEndToEndTest, BadFilesAndOptionsGiveTheirMessagesAndExitCodes)
 	          std::string::npos)
 	    << wide.Errors();
 	EXPECT_FALSE(std::filesystem::is_symlink(PortLink()));
+}
+
+TEST_F(PlayerEndToEndTest, ADamagedMp3PlaysWithoutTheDecodersNotesOnTheTerminal)
+{
+	std::string error;
+	ASSERT_TRUE(write_tone_file(fRoot / "damaged.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III,
+	                            44100, {440.0}, 4.0, "Damaged", error))
+	    << error;
+	// Garbage over a stretch in the middle: the decoder loses the frames' headers there.
+	{
+		std::fstream file(fRoot / "damaged.mp3", std::ios::in | std::ios::out | std::ios::binary);
+		file.seekp(0, std::ios::end);
+		const std::streamoff size = file.tellp();
+		ASSERT_GT(size, 10000);
+		file.seekp(size / 3);
+		for (int i = 0; i < 3000; i++)
+			file.put(char(i * 37 + 11));
+	}
+	CPlayerProcess player(PlayerRun({fRoot / "damaged.mp3", "--mute", "--addon", kRecorder}));
+	ASSERT_EQ(player.Wait(60 * kSecond), 0) << player.Errors();
+	EXPECT_EQ(player.Errors().find("Note: "), std::string::npos) << player.Errors();
+	// It played up to the damage at least.
+	EXPECT_GT(Renders(), 30u);
 }
 
 TEST_F(PlayerEndToEndTest, HelpAndVersionGoToStandardOutput)

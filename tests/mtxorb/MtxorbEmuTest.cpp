@@ -166,7 +166,9 @@ TEST_F(MtxorbEmuTest, RefusesBadCommandLinesWithUsage)
 		CProgram program(fRuntime.Path(), arguments);
 		ASSERT_TRUE(program.Started());
 		EXPECT_EQ(program.Wait(), 2) << arguments[0];
-		EXPECT_NE(program.Errors().find("usage: mtxorb-emu"), std::string::npos) << arguments[0];
+		EXPECT_NE(program.Errors().find("\nTry 'mtxorb-emu --help' for more information.\n"),
+		          std::string::npos)
+		    << arguments[0];
 		if (arguments[0] == "--size") {
 			EXPECT_NE(program.Errors().find("--size takes COLSxROWS, 1-40 columns by 1-4 rows"),
 			          std::string::npos)

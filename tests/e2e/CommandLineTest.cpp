@@ -1,0 +1,120 @@
+// The command lines of glowbar-player, glowbar-settings and mtxorb-emu: one way to say a
+// mistake, one way to say the version, and values that are never the next option.
+
+#include "PlayerProcess.h"
+
+#include "TemporaryFolder.h"
+
+#include <GlowbarVersion.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+const std::string kBinDir = GLOWBAR_BIN_DIR;
+constexpr bigtime_t kSecond = 1000000;
+
+class CommandLineTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		ASSERT_FALSE(fRoot.Path().empty());
+		std::filesystem::create_directory(fRoot / "config");
+		mkdir((fRoot / "runtime").c_str(), 0700);
+	}
+
+	CPlayerProcess::Setup Run(const std::string& program, std::vector<std::string> arguments)
+	{
+		arguments.insert(arguments.begin(), kBinDir + "/" + program);
+		return {arguments,
+		        {{"XDG_CONFIG_HOME", fRoot / "config"},
+		         {"XDG_RUNTIME_DIR", fRoot / "runtime"},
+		         {"GLOWBAR_DISPLAY", "none"},
+		         {"DISPLAY", ""},
+		         {"WAYLAND_DISPLAY", ""},
+		         {"SDL_AUDIODRIVER", ""}},
+		        false};
+	}
+
+	CTemporaryFolder fRoot;
+};
+
+} // namespace
+
+TEST_F(CommandLineTest, MistakesAreOneLineAndAPointerToHelpWithExitStatusTwo)
+{
+	struct Case
+	{
+		const char* program;
+		std::vector<std::string> arguments;
+		std::string mistake; // the first line, after "PROGRAM: "
+	};
+	const std::vector<Case> cases = {
+	    {"glowbar-player", {"--bogus"}, "unknown option '--bogus'"},
+	    // Played on the real port before: the value was the next option.
+	    {"glowbar-player", {"--title", "--emulate-lcd"}, "option '--title' needs a value"},
+	    {"glowbar-player", {"--duration", "-h"}, "option '--duration' needs a value"},
+	    {"glowbar-player",
+	     {"--emulate-lcd", "40x4"},
+	     "--emulate-lcd takes its size after '=': write --emulate-lcd=40x4"},
+	    {"glowbar-player",
+	     {"--emulate-lcd=41x2"},
+	     "--emulate-lcd takes a size of 1-40 columns by 1-4 rows, like 20x2"},
+	    {"glowbar-settings", {"--frobnicate"}, "unknown option '--frobnicate'"},
+	    {"glowbar-settings", {"--size", "--port", "serial1"}, "option '--size' needs a value"},
+	    {"glowbar-settings", {"--port"}, "option '--port' needs a value"},
+	    {"mtxorb-emu", {"--bogus"}, "unknown or incomplete option '--bogus'"},
+	    {"mtxorb-emu", {"--capture", "--stats", "x"}, "option '--capture' needs a value"},
+	    {"mtxorb-emu", {"stray"}, "unexpected argument 'stray'"},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(std::string(test.program) + " " + test.arguments[0]);
+		CPlayerProcess program(Run(test.program, test.arguments));
+		ASSERT_TRUE(program.Started());
+		EXPECT_EQ(program.Wait(20 * kSecond), 2);
+		EXPECT_EQ(program.Errors(), std::string(test.program) + ": " + test.mistake + "\nTry '" +
+		                                test.program + " --help' for more information.\n");
+		EXPECT_EQ(program.Output(), "");
+	}
+}
+
+TEST_F(CommandLineTest, EveryProgramSaysItsNameAndVersion)
+{
+	for (const char* name : {"glowbar-player", "glowbar-settings", "mtxorb-emu"}) {
+		CPlayerProcess program(Run(name, {"--version"}));
+		EXPECT_EQ(program.Wait(20 * kSecond), 0) << name;
+		EXPECT_EQ(program.Output(), std::string(name) + " " GLOWBAR_VERSION "\n");
+		EXPECT_EQ(program.Errors(), "");
+	}
+}
+
+TEST_F(CommandLineTest, OutputFilesThatCannotBeWrittenStopTheRunBeforeItStarts)
+{
+	const std::string noFolder = fRoot / "no/such/folder/out";
+	const std::string folder = fRoot.Path();
+	struct Case
+	{
+		const char* program;
+		std::vector<std::string> arguments;
+		std::string path;
+		const char* reason;
+	};
+	const std::vector<Case> cases = {
+	    {"mtxorb-emu", {"--capture", noFolder}, noFolder, "No such file or directory"},
+	    {"mtxorb-emu", {"--stats", folder}, folder, "Is a directory"},
+	    {"mtxorb-emu", {"--screen", noFolder}, noFolder, "No such file or directory"},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(std::string(test.program) + " " + test.arguments[0]);
+		CPlayerProcess program(Run(test.program, test.arguments));
+		EXPECT_EQ(program.Wait(20 * kSecond), 1);
+		EXPECT_EQ(program.Errors(), std::string(test.program) + ": cannot write '" + test.path +
+		                                "': " + test.reason + "\n");
+	}
+	// Nothing was left behind where a file could be made.
+	EXPECT_FALSE(std::filesystem::exists(fRoot / "no"));
+}
