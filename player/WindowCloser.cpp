@@ -23,12 +23,6 @@ CWindowCloser::~CWindowCloser()
 	Stop();
 }
 
-void CWindowCloser::Keep(const BMessenger& window)
-{
-	std::lock_guard lock(fLock);
-	fKept.push_back(window);
-}
-
 void CWindowCloser::Start()
 {
 	std::lock_guard round(fRoundLock);

@@ -17,8 +17,16 @@ class CWindowCloser
 public:
 	~CWindowCloser();
 
-	// A window of the player's own, which it closes itself.
-	void Keep(const BMessenger& window);
+	// Makes a window of the player's own, which it closes itself, and keeps it from being asked:
+	// no round of asking runs while it is made, before its messenger is known.
+	template <typename Make> BMessenger Keep(Make make)
+	{
+		std::lock_guard round(fRoundLock);
+		const BMessenger window = make();
+		std::lock_guard lock(fLock);
+		fKept.push_back(window);
+		return window;
+	}
 	// From any thread: asks the windows there are now to quit before it returns, and starts
 	// the thread that asks those that come later. Again it only waits for that first round.
 	void Start();

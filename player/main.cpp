@@ -320,9 +320,11 @@ void CPlayerRun::Play()
 
 	// With a display the player shows its window as well; closing it quits the player.
 	if (display == glowbar_interface::display_mode::sdl) {
-		CPlayerWindow* opened = new CPlayerWindow(*fController, fState, fEmulator.get());
-		fWindow = BMessenger(opened);
-		fCloser.Keep(fWindow);
+		CPlayerWindow* opened = NULL;
+		fWindow = fCloser.Keep([&] {
+			opened = new CPlayerWindow(*fController, fState, fEmulator.get());
+			return BMessenger(opened);
+		});
 		opened->Show();
 	}
 
