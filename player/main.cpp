@@ -93,12 +93,18 @@ std::vector<CPlayer::Track> tracks_for(const std::vector<std::string>& files)
 
 std::unique_ptr<CModuleEmulator> start_emulator(const player_options& options)
 {
+	// The module the add-on expects: the size in its settings.
+	CGlowbarSettings settings;
+	settings.Read();
 	int32 columns = options.lcdColumns;
 	int32 rows = options.lcdRows;
+	if (columns != 0 && (columns != settings.fDisplayWidth || rows != settings.fDisplayHeight)) {
+		// The add-on draws its own size into whatever module it finds.
+		fprintf(stderr,
+		        "glowbar-player: the add-on is set to %dx%d; the emulated module is %dx%d\n",
+		        settings.fDisplayWidth, settings.fDisplayHeight, columns, rows);
+	}
 	if (columns == 0) {
-		// The module the add-on expects: the size in its settings.
-		CGlowbarSettings settings;
-		settings.Read();
 		columns = settings.fDisplayWidth;
 		rows = settings.fDisplayHeight;
 		// The add-on draws up to 76 columns; a module that wide does not exist.

@@ -505,6 +505,33 @@ TEST_F(PlayerEndToEndTest, BadFilesAndOptionsGiveTheirMessagesAndExitCodes)
 	EXPECT_FALSE(std::filesystem::is_symlink(PortLink()));
 }
 
+TEST_F(PlayerEndToEndTest, AnEmulatedModuleOfAnotherSizeThanTheAddOnsIsSaidAtStart)
+{
+	struct Case
+	{
+		const char* lcd;
+		std::string said; // empty: nothing about sizes
+	};
+	const std::vector<Case> cases = {
+	    {"--emulate-lcd=20x2",
+	     "glowbar-player: the add-on is set to 40x4; the emulated module is 20x2\n"},
+	    {"--emulate-lcd=40x4", ""},
+	    {"--emulate-lcd", ""},
+	};
+	WriteSettings(40, 4, false);
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.lcd);
+		CPlayerProcess player(PlayerRun({test.lcd, "--mute", "--duration", "0.3"}));
+		ASSERT_EQ(player.Wait(30 * kSecond), 0) << player.Errors();
+		const std::string errors = player.Errors();
+		if (test.said.empty()) {
+			EXPECT_EQ(errors.find("the add-on is set to"), std::string::npos) << errors;
+		} else {
+			EXPECT_EQ(errors.rfind(test.said, 0), 0u) << errors;
+		}
+	}
+}
+
 TEST_F(PlayerEndToEndTest, ADamagedMp3PlaysWithoutTheDecodersNotesOnTheTerminal)
 {
 	std::string error;
