@@ -6,7 +6,7 @@
 
 KvAmp_FrontEnd::KvAmp_FrontEnd(bool sendRequests, bigtime_t interval)
     : fReceiver(new KvAFE_Receiver), fInterval(interval), fPriority(B_DISPLAY_PRIORITY), fInfo(),
-      fSendRequests(sendRequests)
+      fSendRequests(sendRequests), fPasses(0)
 {
 	fReceiver->Run();
 }
@@ -32,6 +32,7 @@ int32 KvAmp_FrontEnd::Main()
 	while (fQuit == 0) {
 		if (fSendRequests)
 			SendInfoRequest();
+		fPasses++;
 		Pause(fInterval);
 	}
 	ThreadCleanUp();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <FrontEndProtocol.h>
 #include "KvAFE_Receiver.h"
 #include "KvThread.h"
+#include <FrontEndProtocol.h>
 
 #include <atomic>
 
@@ -27,4 +27,5 @@ public:
 	std::atomic<int32> fPriority;    // given to the receiver's loop thread by Main
 	FrontEndInfo fInfo;              // the reader's copy; touched by the reader alone
 	std::atomic<bool> fSendRequests; // Main sends a request on every pass
+	std::atomic<int32> fPasses;      // passes of Main done, for those who wait for one
 };

@@ -72,6 +72,8 @@ void CPluginPrefView::AddPortItem(BPopUpMenu* menu, const char* label, const cha
 	menu->AddItem(item);
 }
 
+// "PerfView", not "PrefView", is the view's established name: anything that finds the view by
+// its name expects it spelled so.
 CPluginPrefView::CPluginPrefView(BRect frame, CGlowbar_Plugin* plugin, uint32 resizingMode,
                                  uint32 flags)
     : CDialogBase(frame, "PerfView", resizingMode, flags, NULL, NULL, false), fSerialSel(NULL),

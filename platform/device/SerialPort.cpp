@@ -60,7 +60,8 @@ bool wait_until_ready(int fd, short events, bigtime_t deadline)
 	}
 }
 
-ssize_t retry_io(ssize_t result)
+// A system call's result as the kit returns it: the count, or errno's status code on failure.
+ssize_t result_or_status(ssize_t result)
 {
 	return result < 0 ? ssize_t(status_from_errno(errno)) : result;
 }
@@ -247,7 +248,7 @@ ssize_t BSerialPort::Read(void* buffer, size_t size)
 	} while (result < 0 && errno == EINTR);
 	if (result < 0 && errno == EAGAIN)
 		return 0;
-	return retry_io(result);
+	return result_or_status(result);
 }
 
 ssize_t BSerialPort::Write(const void* buffer, size_t size)
@@ -268,7 +269,7 @@ ssize_t BSerialPort::Write(const void* buffer, size_t size)
 			continue;
 		if (result < 0 && errno != EAGAIN) {
 			CheckRemoved(errno);
-			return written > 0 ? ssize_t(written) : retry_io(result);
+			return written > 0 ? ssize_t(written) : result_or_status(result);
 		}
 		// The line is full. While it stays blocked, the rest is dropped at once: the caller may
 		// hold a lock that others wait for.

@@ -74,7 +74,7 @@ TEST(AboutBoxTest, AboutShowsTheStyledAlertAndReturnsOnlyOnceItIsClosed)
 	});
 
 	BMessenger alert;
-	ASSERT_TRUE(find_window("GlowbarPlugin_About", &alert));
+	ASSERT_TRUE(wait_for_shown_window("GlowbarPlugin_About", &alert));
 	CWindowDriver window(alert);
 	ASSERT_TRUE(window.Sync());
 	EXPECT_TRUE(window.SaveArtefact("about-box"));

@@ -78,7 +78,7 @@ protected:
 		fPlugin = std::make_unique<CGlowbar_Plugin>();
 		std::thread init([this] { fPlugin->Init(); });
 		BMessenger alert;
-		EXPECT_TRUE(find_window("SerialError", &alert));
+		EXPECT_TRUE(wait_for_shown_window("SerialError", &alert));
 		CWindowDriver alertWindow(alert);
 		alertWindow.PressKey(B_ENTER);
 		EXPECT_TRUE(alertWindow.WaitUntilGone());
@@ -107,7 +107,7 @@ protected:
 		const std::vector<BMessenger> open = windows_titled("LCD Settings");
 		EXPECT_TRUE(fPlugin->Prefs(false));
 		BMessenger window;
-		EXPECT_TRUE(find_window("LCD Settings", &window, open));
+		EXPECT_TRUE(wait_for_shown_window("LCD Settings", &window, open));
 		auto driver = std::make_unique<CWindowDriver>(window);
 		EXPECT_TRUE(driver->Sync());
 		return driver;
@@ -167,7 +167,7 @@ bool pick(const CWindowDriver& window, const char* fieldName, const char* label)
 	const std::vector<BMessenger> open = windows_titled("<Pick one>");
 	window.Click(opener);
 	BMessenger menuWindow;
-	if (!find_window("<Pick one>", &menuWindow, open))
+	if (!wait_for_shown_window("<Pick one>", &menuWindow, open))
 		return false;
 	CWindowDriver menu(menuWindow);
 	const float rowHeight = menu_item_height();
@@ -448,7 +448,7 @@ TEST_F(PluginPrefViewTest, AnAbsentDeviceShowsPickOneAndOkKeepsIt)
 	window->Click("OkButton");
 	// The device still cannot be opened: the user is told, and the window closes all the same.
 	BMessenger alert;
-	ASSERT_TRUE(find_window("SerialError", &alert));
+	ASSERT_TRUE(wait_for_shown_window("SerialError", &alert));
 	CWindowDriver alertWindow(alert);
 	alertWindow.PressKey(B_ENTER);
 	EXPECT_TRUE(alertWindow.WaitUntilGone());
@@ -466,7 +466,7 @@ TEST_F(PluginPrefViewTest, FramesAreTakenWhileTheDeviceAlertWaitsForTheUser)
 	fPlugin = std::make_unique<CGlowbar_Plugin>();
 	std::thread init([this] { fPlugin->Init(); });
 	BMessenger alert;
-	EXPECT_TRUE(find_window("SerialError", &alert));
+	EXPECT_TRUE(wait_for_shown_window("SerialError", &alert));
 	// The player goes on rendering while the user reads the alert.
 	std::atomic<bool> rendered{false};
 	std::thread render([&] {

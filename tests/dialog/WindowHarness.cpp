@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 
-bool find_window(const char* title, BMessenger* window, const std::vector<BMessenger>& except)
+bool wait_for_shown_window(const char* title, BMessenger* window,
+                           const std::vector<BMessenger>& except)
 {
 	return wait_for([&] {
 		for (const window_record& record : list_windows()) {

@@ -49,7 +49,8 @@ private:
 };
 
 // Waits up to a generous deadline for a shown window with that title, other than those listed.
-bool find_window(const char* title, BMessenger* window, const std::vector<BMessenger>& except = {});
+bool wait_for_shown_window(const char* title, BMessenger* window,
+                           const std::vector<BMessenger>& except = {});
 std::vector<BMessenger> windows_titled(const char* title);
 
 // A titled off-screen window holding one view, shown; quit at the end if still there.

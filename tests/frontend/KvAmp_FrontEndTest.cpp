@@ -59,12 +59,12 @@ TEST_F(FrontEndTest, RegistersOnceAndPollsThePlayerTwiceASecond)
 	ASSERT_EQ(frontEnd->Start("Kv-Amp FrontEnd", B_DISPLAY_PRIORITY), B_OK);
 	CTestFrontEndService& service = player.Service();
 
-	ASSERT_TRUE(service.WaitForRequests(MSG_FRONTEND_INFO, 1, kGenerousTimeout));
-	int32 first = service.CountRequests(MSG_FRONTEND_INFO);
-	bigtime_t start = system_time();
-	snooze(3000000); // measuring a rate takes a fixed span
-	double seconds = (system_time() - start) / 1e6;
-	double rate = (service.CountRequests(MSG_FRONTEND_INFO) - first) / seconds;
+	// The rate over six intervals, about three seconds, between the arrivals of the requests.
+	constexpr int32 kRequests = 7;
+	ASSERT_TRUE(service.WaitForRequests(MSG_FRONTEND_INFO, kRequests, kGenerousTimeout));
+	const std::vector<bigtime_t> times = service.RequestTimes(MSG_FRONTEND_INFO);
+	const double seconds = (times[kRequests - 1] - times[0]) / 1e6;
+	const double rate = (kRequests - 1) / seconds;
 	EXPECT_GE(rate, 1.3);
 	EXPECT_LE(rate, 2.7);
 
@@ -216,8 +216,10 @@ TEST_F(FrontEndTest, AnAbsentPlayerIsNeitherFoundNorWaitedFor)
 	for (bool launchHost : {false, true}) {
 		SCOPED_TRACE(launchHost ? "launching" : "not launching");
 		auto frontEnd = StartFrontEnd(10000, launchHost);
-		// Every pass registers anew and finds no player; let a few of them go by.
-		snooze(100000);
+		// Every pass registers anew and finds no player. Once a few have gone by and the
+		// receiver has handled all that reached it, whatever they found would have come.
+		ASSERT_TRUE(wait_for([&] { return frontEnd->fPasses >= 5; }));
+		flush_looper(BMessenger(frontEnd->fReceiver));
 		EXPECT_LT(TimeToAbort(*frontEnd), kStopBound);
 		EXPECT_FALSE(Registered(*frontEnd->fReceiver));
 		EXPECT_FALSE(frontEnd->fReceiver->fNewInfo);

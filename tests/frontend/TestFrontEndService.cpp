@@ -32,7 +32,14 @@ int32 CTestFrontEndService::CountRequests(uint32 what) const
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	auto found = fRequests.find(what);
-	return found == fRequests.end() ? 0 : found->second;
+	return found == fRequests.end() ? 0 : int32(found->second.size());
+}
+
+std::vector<bigtime_t> CTestFrontEndService::RequestTimes(uint32 what) const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	auto found = fRequests.find(what);
+	return found == fRequests.end() ? std::vector<bigtime_t>() : found->second;
 }
 
 bool CTestFrontEndService::WaitForRequests(uint32 what, int32 count, bigtime_t timeout) const
@@ -40,7 +47,7 @@ bool CTestFrontEndService::WaitForRequests(uint32 what, int32 count, bigtime_t t
 	std::unique_lock<std::mutex> lock(fLock);
 	return fRequestCame.wait_for(lock, std::chrono::microseconds(timeout), [&] {
 		auto found = fRequests.find(what);
-		return found != fRequests.end() && found->second >= count;
+		return found != fRequests.end() && int32(found->second.size()) >= count;
 	});
 }
 
@@ -51,7 +58,7 @@ void CTestFrontEndService::Answer(BMessage* request, BMessage& answer)
 	{
 		// The answer's code is the request's kind, whatever the request itself carried.
 		std::lock_guard<std::mutex> guard(fLock);
-		fRequests[answer.what]++;
+		fRequests[answer.what].push_back(system_time());
 		fRequestCame.notify_all();
 		hook = fHook;
 		delay = fDelay;

@@ -6,9 +6,10 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <vector>
 
 // The player's FrontEnd service with what tests need to model other players: any raw record,
-// answers reshaped, withheld or late, and a count of the requests that came.
+// answers reshaped, withheld or late, and the times at which requests came.
 class CTestFrontEndService : public CFrontEndService
 {
 public:
@@ -26,6 +27,8 @@ public:
 
 	// Requests received so far, by code.
 	int32 CountRequests(uint32 what) const;
+	// When each of them came, in order.
+	std::vector<bigtime_t> RequestTimes(uint32 what) const;
 	// Waits until at least `count` requests of that code have come; false on the time-out.
 	bool WaitForRequests(uint32 what, int32 count, bigtime_t timeout) const;
 
@@ -34,8 +37,8 @@ protected:
 
 private:
 	mutable std::mutex fLock;
-	mutable std::condition_variable fRequestCame; // used with fLock
-	std::map<uint32, int32> fRequests;            // guarded by fLock
-	AnswerHook fHook;                             // guarded by fLock
-	bigtime_t fDelay;                             // guarded by fLock
+	mutable std::condition_variable fRequestCame;       // used with fLock
+	std::map<uint32, std::vector<bigtime_t>> fRequests; // guarded by fLock
+	AnswerHook fHook;                                   // guarded by fLock
+	bigtime_t fDelay;                                   // guarded by fLock
 };

@@ -132,11 +132,12 @@ TEST_F(WindowManagerTest, SizesAndPlacesFromTheWindowSystemHoldWithoutAFight)
 	EXPECT_TRUE(same_size(watch.Frame(), BRect(0, 0, 499, 299)));
 
 	// And of a drag of its title bar.
+	const BRect before = watch.Frame();
 	ASSERT_TRUE(run_xdotool({"windowmove", id_of(watch), "300", "200"}));
 	BRect moved;
 	EXPECT_TRUE(wait_for([&] {
 		moved = watch.Frame();
-		return moved.LeftTop() != BPoint(100, 100) && settled(window, watch);
+		return moved.LeftTop() != before.LeftTop() && settled(window, watch);
 	}));
 	EXPECT_LE(configure_events_while_left_alone(watch), kFewConfigureEvents);
 	EXPECT_EQ(watch.Frame(), moved);

@@ -102,8 +102,10 @@ std::string start_xvfb()
 	if (pipe(ready) != 0)
 		return "";
 	std::string fd = std::to_string(ready[1]);
-	std::vector<const char*> argv = {kXvfb,     "-displayfd", fd.c_str(),    "-nolisten", "tcp",
-	                                 "-screen", "0",          "1024x768x24", NULL};
+	// -noreset: by default the server resets whenever its last client goes (a player that
+	// ended, a probe that looked), and a program that connects meanwhile finds no display.
+	std::vector<const char*> argv = {kXvfb,      "-displayfd", fd.c_str(), "-nolisten",   "tcp",
+	                                 "-noreset", "-screen",    "0",        "1024x768x24", NULL};
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
 	posix_spawn_file_actions_addclose(&actions, ready[0]);
