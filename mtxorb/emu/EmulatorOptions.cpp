@@ -33,7 +33,8 @@ const char* const kUsage =
     "                     times apart at most, that changed the screen), seconds\n"
     "                     (first to last byte that left the line) and the rates\n"
     "                     over that span\n"
-    "  --duration SEC     end after SEC seconds (default: on SIGINT or SIGTERM)\n"
+    "  --duration SEC     end after SEC seconds (default: on SIGINT, SIGTERM or\n"
+    "                     SIGHUP)\n"
     "  --help             this text\n"
     "  --version          the program's version\n";
 
