@@ -4,6 +4,8 @@
 
 #include <ModuleFont.h>
 
+#include <sys/ioctl.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -108,4 +110,14 @@ std::string render_terminal(const CModuleScreen& screen, int32 width)
 			picture += start + side + braille_line(screen, row, line, columns) + side + "\033[0m\n";
 	}
 	return picture + blankLine;
+}
+
+int32 terminal_width(int fd)
+{
+	struct winsize size
+	{
+	};
+	if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+		return size.ws_col;
+	return 80;
 }

@@ -13,3 +13,6 @@
 // caller redraws in place by homing the cursor before each one.
 std::string render_terminal(const CModuleScreen& screen,
                             int32 width = std::numeric_limits<int32>::max());
+
+// The width in characters of the terminal on fd, 80 when fd is not a terminal or does not say.
+int32 terminal_width(int fd);

@@ -5,10 +5,10 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <OS.h>
+#include <TerminalPicture.h>
 
 #include <cerrno>
 
@@ -21,16 +21,6 @@ constexpr int kRedrawMilliseconds = 50;
 constexpr const char* kNeedsDisplay =
     "the preferences window needs a display (run the player under X11 or Wayland)";
 constexpr bigtime_t kNoticeTime = 4000000;
-
-int32 terminal_width(int fd)
-{
-	struct winsize size
-	{
-	};
-	if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-		return size.ws_col;
-	return 80;
-}
 
 void write_all(int fd, const std::string& text)
 {

@@ -80,9 +80,15 @@ bool write_pictures(const CModuleEmulator& module, const emulator_options& optio
 	return ok;
 }
 
-void show(const CModuleEmulator& module)
+// Draws the module in place at the terminal's width; drawnWidth is the width of the last
+// picture, 0 before the first.
+void show(const CModuleEmulator& module, int32& drawnWidth)
 {
-	std::string picture = "\033[H" + render_terminal(module.Screen());
+	const int32 width = terminal_width(STDOUT_FILENO);
+	// Lines drawn for another width would wrap or leave their ends behind.
+	std::string picture = width != drawnWidth ? "\033[2J\033[H" : "\033[H";
+	drawnWidth = width;
+	picture += render_terminal(module.Screen(), width);
 	fwrite(picture.data(), 1, picture.size(), stdout);
 	fflush(stdout);
 }
@@ -117,6 +123,8 @@ int main(int argc, char** argv)
 	// Its terminal closing ends it as well: a link left behind would outlive the module.
 	sigaddset(&signals, SIGHUP);
 	sigaddset(&signals, SIGUSR1);
+	// A terminal that changes its size gets a picture for the new width at once.
+	sigaddset(&signals, SIGWINCH);
 	pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 	int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
 	if (signalFd < 0) {
@@ -155,8 +163,9 @@ int main(int argc, char** argv)
 		        module.SlavePath().c_str());
 	}
 
+	int32 drawnWidth = 0;
 	if (options.show)
-		fputs("\033[2J\033[?25l", stdout);
+		fputs("\033[?25l", stdout);
 	double end = options.duration > 0 ? now_seconds() + options.duration : 0;
 	bool ok = true;
 	for (;;) {
@@ -172,19 +181,20 @@ int main(int argc, char** argv)
 		if (ready > 0) {
 			signalfd_siginfo info;
 			if (read(signalFd, &info, sizeof(info)) == ssize_t(sizeof(info))) {
-				if (info.ssi_signo != SIGUSR1)
+				if (info.ssi_signo != SIGUSR1 && info.ssi_signo != SIGWINCH)
 					break;
-				ok = write_pictures(module, options) && ok;
+				if (info.ssi_signo == SIGUSR1)
+					ok = write_pictures(module, options) && ok;
 			}
 		}
 		if (options.show)
-			show(module);
+			show(module, drawnWidth);
 		if (end > 0 && now_seconds() >= end)
 			break;
 	}
 	module.Stop();
 	if (options.show) {
-		show(module);
+		show(module, drawnWidth);
 		fputs("\033[?25h", stdout);
 	}
 	ok = write_pictures(module, options) && ok;

@@ -1,6 +1,8 @@
 #include "ByteStream.h"
 #include "OpenPort.h"
+#include "PlayerProcess.h"
 #include "TemporaryFolder.h"
+#include "TerminalScreen.h"
 #include "WaitFor.h"
 
 #include <SerialPort.h>
@@ -270,6 +272,78 @@ TEST_F(MtxorbEmuTest, ShowDrawsTheModuleInPlace)
 	}));
 	program.Signal(SIGINT);
 	EXPECT_EQ(program.Wait(), 0);
+}
+
+TEST_F(MtxorbEmuTest, ShowFitsTheTerminalsWidthAndFollowsItsResizing)
+{
+	CPlayerProcess::Setup setup;
+	setup.arguments = {kProgram, "--name", "lcd", "--size", "20x2", "--show"};
+	setup.terminal = true;
+	setup.columns = 80;
+	setup.rows = 24;
+	CPlayerProcess program(setup);
+	ASSERT_TRUE(program.Started());
+	std::string link = fRuntime.PortsFolder() + "/lcd";
+	ASSERT_TRUE(wait_for([&] { return std::filesystem::is_symlink(link); }));
+	int port = open_port(link, B19200);
+	ASSERT_GE(port, 0);
+	const std::string text = "Hello";
+	ASSERT_EQ(write(port, text.data(), text.size()), ssize_t(text.size()));
+	close(port);
+
+	// The last whole picture drawn after the terminal was cleared for a new width, counting
+	// from byte from of the output: the text between the last two cursor-homes after it.
+	auto last_picture = [&](size_t from) {
+		const std::string output = program.Output().substr(from);
+		const size_t clear = output.find("\033[2J");
+		const size_t last = output.rfind("\033[H");
+		if (clear == std::string::npos || last == std::string::npos || last == 0)
+			return std::string();
+		const size_t previous = output.rfind("\033[H", last - 1);
+		if (previous == std::string::npos || previous < clear)
+			return std::string();
+		return output.substr(previous, last - previous);
+	};
+	auto shows_text = [&](const CTerminalScreen& screen, const std::string& shown) {
+		for (const std::string& line : screen.Lines())
+			if (line.find(shown) != std::string::npos)
+				return true;
+		return false;
+	};
+	struct size_case
+	{
+		int32 columns;
+		int32 lines;       // a line of glass, two braille lines or one line a row, glass
+		std::string shown; // what of the text shows as letters
+	};
+	// 20 cells of 3 braille characters and a border fit in 62 columns, not in 61; one
+	// character a cell fits anything, the cells past the width left out.
+	const size_case cases[] = {
+	    {80, 6, ""}, {62, 6, ""}, {61, 4, "Hello"}, {30, 4, "Hello"}, {4, 4, "Hell"}};
+	size_t from = 0;
+	for (const size_case& c : cases) {
+		SCOPED_TRACE(c.columns);
+		if (c.columns != setup.columns) {
+			from = program.Output().size();
+			program.ResizeTerminal(uint16(c.columns), 24);
+		}
+		std::string picture;
+		ASSERT_TRUE(wait_for([&] {
+			picture = last_picture(from);
+			CTerminalScreen screen(c.columns, 24);
+			screen.Feed(picture);
+			return !picture.empty() && (c.shown.empty() || shows_text(screen, c.shown));
+		})) << program.Output().substr(from);
+		CTerminalScreen screen(c.columns, 24);
+		screen.Feed(picture);
+		EXPECT_EQ(screen.Wraps(), 0) << picture;
+		EXPECT_EQ(std::count(picture.begin(), picture.end(), '\n'), c.lines) << picture;
+		if (c.shown.empty()) {
+			EXPECT_FALSE(shows_text(screen, "H")) << picture;
+		}
+	}
+	program.Signal(SIGINT);
+	EXPECT_EQ(program.Wait(10000000), 0);
 }
 
 } // namespace
