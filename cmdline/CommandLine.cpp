@@ -29,9 +29,12 @@ bool looks_like_option(const char* value)
 	return value[0] == '-' && (value[1] == '-' || isalpha((unsigned char)value[1]));
 }
 
-bool value_was_separate(char** argv, int optind, const char* optarg)
+bool value_left_out(char** argv, int optind, const char* optarg, std::string& error)
 {
-	return optind > 0 && argv[optind - 1] == optarg;
+	if (optarg == nullptr || optind < 2 || argv[optind - 1] != optarg || !looks_like_option(optarg))
+		return false;
+	error = std::string("option '") + argv[optind - 2] + "' needs a value";
+	return true;
 }
 
 bool check_output_file(const char* program, const std::string& path)

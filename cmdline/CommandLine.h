@@ -23,9 +23,10 @@ int print_version(const char* program);
 // "--option=-value".
 bool looks_like_option(const char* value);
 
-// For getopt_long: the value of the option just read came as a separate argument, not after
-// '=' in the same one. optind is getopt's index after that option.
-bool value_was_separate(char** argv, int optind, const char* optarg);
+// For getopt_long: the value of the option just read came as the next argument, not after '='
+// in the same one, and looks like an option itself; then `error` says that the option needs a
+// value. optind is getopt's index after that option.
+bool value_left_out(char** argv, int optind, const char* optarg, std::string& error);
 
 // Whether a file the program is to write at the end of its run can be written, asked before
 // the run starts: says "PROGRAM: cannot write 'PATH': reason" on standard error when not. The

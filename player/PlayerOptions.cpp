@@ -104,11 +104,8 @@ bool parse_player_options(int argc, char** argv, player_options& options, std::s
 	optind = 1;
 	int option;
 	while ((option = getopt_long(argc, argv, "h", kOptions, nullptr)) != -1) {
-		if (optarg != nullptr && value_was_separate(argv, optind, optarg) &&
-		    looks_like_option(optarg)) {
-			error = std::string("option '") + argv[optind - 2] + "' needs a value";
+		if (value_left_out(argv, optind, optarg, error))
 			return false;
-		}
 		switch (option) {
 		case kAddOn:
 			options.addOnPath = optarg;

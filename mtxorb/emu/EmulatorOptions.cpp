@@ -101,11 +101,8 @@ bool parse_options(int argc, char** argv, emulator_options& options, std::string
 	optind = 1;
 	int choice;
 	while ((choice = getopt_long(argc, argv, "", kOptions, nullptr)) != -1) {
-		if (optarg != nullptr && value_was_separate(argv, optind, optarg) &&
-		    looks_like_option(optarg)) {
-			error = std::string("option '") + argv[optind - 2] + "' needs a value";
+		if (value_left_out(argv, optind, optarg, error))
 			return false;
-		}
 		std::string value = optarg != nullptr ? optarg : "";
 		long first, second;
 		char* end;
