@@ -5,11 +5,12 @@
 #include <MemoryIO.h>
 #include <String.h>
 
+#include "TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -235,9 +236,8 @@ TEST(MessageTest, UnflattenReadsOnlyTheFirstMessage)
 // The settings file's life: written whole, rewritten shorter without truncation, read back.
 TEST(MessageTest, FileRewrittenWithoutTruncationGivesTheNewMessage)
 {
-	char folder[] = "/tmp/glowbar-message-XXXXXX";
-	ASSERT_NE(mkdtemp(folder), nullptr);
-	std::string path = std::string(folder) + "/settings";
+	CTemporaryFolder folder;
+	const std::string path = folder / "settings";
 	BMessage longer;
 	longer.AddString("serialDevice", "/dev/serial/by-id/a-rather-long-device-name");
 	BMessage shorter;
@@ -256,7 +256,6 @@ TEST(MessageTest, FileRewrittenWithoutTruncationGivesTheNewMessage)
 	const char* device;
 	ASSERT_EQ(read.FindString("serialDevice", &device), B_OK);
 	EXPECT_STREQ(device, "serial1");
-	std::filesystem::remove_all(folder);
 }
 
 TEST(MessageTest, UnflattenRejectsEveryTruncation)

@@ -4,6 +4,7 @@
 #include <Message.h>
 
 #include "MessageLog.h"
+#include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -118,9 +119,8 @@ TEST(RosterTest, LaunchWithoutASignatureFails)
 // a child process of this test binary that sees only a temporary XDG data folder.
 TEST(RosterTest, LaunchStartsADesktopApplicationWithTheUrlAsOneArgument)
 {
-	char folderTemplate[] = "/tmp/glowbar-launch-XXXXXX";
-	ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-	fs::path folder = folderTemplate;
+	CTemporaryFolder temporary;
+	const fs::path folder = temporary.Path();
 	fs::create_directories(folder / "data/applications");
 	fs::create_directories(folder / "config");
 
@@ -185,7 +185,6 @@ TEST(RosterTest, LaunchStartsADesktopApplicationWithTheUrlAsOneArgument)
 	std::multiset<std::vector<std::string>> asUrl = {{kAwkwardUrl}, {}};
 	std::multiset<std::vector<std::string>> asPath = {{path}, {}};
 	EXPECT_TRUE(launched == asUrl || launched == asPath) << ::testing::PrintToString(launched);
-	fs::remove_all(folder);
 }
 
 TEST(RosterDesktopChild, LaunchesTheDesktopEntry)
