@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 // GLib reads the XDG folders once per process and keeps them; its own test harness moves them
 // with this call, which the library exports but does not declare in its installed headers.
@@ -25,6 +26,12 @@ std::string variable_or(const char* name, const std::string& fallback)
 // are looked up where a process started now would look.
 void follow_xdg_environment()
 {
+	// GLib never frees the folders it replaces, since callers may still hold them: keep them
+	// where they can be reached, as GLib means them to be.
+	static std::vector<const void*>* replaced = new std::vector<const void*>;
+	replaced->insert(replaced->end(), {g_get_user_config_dir(), g_get_user_data_dir(),
+	                                   g_get_user_cache_dir(), g_get_user_runtime_dir(),
+	                                   g_get_system_data_dirs(), g_get_system_config_dirs()});
 	const std::string home = g_get_home_dir();
 	const std::string configHome = variable_or("XDG_CONFIG_HOME", home + "/.config");
 	const std::string dataHome = variable_or("XDG_DATA_HOME", home + "/.local/share");
