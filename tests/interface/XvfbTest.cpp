@@ -99,20 +99,20 @@ program_end run_program(const char* path, bigtime_t timeout)
 		return end;
 	}
 	fcntl(errors[0], F_SETFL, O_NONBLOCK);
-	const bigtime_t deadline = system_time() + timeout;
 	int status = 0;
-	pid_t done = 0;
 	auto drain = [&] {
 		char buffer[512];
 		ssize_t count;
 		while ((count = read(errors[0], buffer, sizeof(buffer))) > 0)
 			end.errors.append(buffer, count);
 	};
-	while ((done = waitpid(child, &status, WNOHANG)) == 0 && system_time() < deadline) {
-		drain();
-		snooze(10000);
-	}
-	if (done == 0) {
+	const bool done = wait_for(
+	    [&] {
+		    drain();
+		    return waitpid(child, &status, WNOHANG) != 0;
+	    },
+	    timeout, 10000);
+	if (!done) {
 		kill(child, SIGKILL);
 		waitpid(child, &status, 0);
 	} else {
