@@ -4,6 +4,9 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <poll.h>
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -20,11 +23,10 @@ constexpr int64 kStallTime = 250000;
 // Samples kept for a reader that falls behind; older ones no longer matter.
 constexpr size_t kMostSamples =
     size_t(CPulseMonitorSource::kSampleRate) * CPulseMonitorSource::kChannels;
-// The server sends what it has every 1/30 s: two of the player's frames a time, which the
-// LCD (at most about 23 pictures a second) cannot tell from one, at half the wake-ups of
-// smaller pieces.
+// The pieces the server sends need not be smaller than what one fetch takes.
 constexpr uint32 kFragmentBytes =
-    CPulseMonitorSource::kSampleRate / 30 * CPulseMonitorSource::kChannels * sizeof(float);
+    uint32(CPulseMonitorSource::kSampleRate * CPulseMonitorSource::kBatchTime / 1000000) *
+    CPulseMonitorSource::kChannels * sizeof(float);
 
 const char* const kClientName = "Glowbar";
 
@@ -141,13 +143,15 @@ std::unique_ptr<CPulseMonitorSource> CPulseMonitorSource::Open(const std::string
                                                                std::string& error)
 {
 	std::unique_ptr<CPulseMonitorSource> source(new CPulseMonitorSource(sourceName));
-	if (source->fLoop == nullptr || pa_threaded_mainloop_start(source->fLoop) < 0) {
+	if (source->fLoop == nullptr) {
 		error = "no sound server: cannot start the sound server's event loop";
 		return nullptr;
 	}
-	pa_threaded_mainloop_lock(source->fLoop);
-	source->Connect();
-	pa_threaded_mainloop_unlock(source->fLoop);
+	{
+		std::lock_guard<std::mutex> loopLock(source->fLoopLock);
+		source->fLoopThread = std::thread(&CPulseMonitorSource::RunLoop, source.get());
+		source->Connect();
+	}
 
 	{
 		std::unique_lock<std::mutex> lock(source->fLock);
@@ -159,32 +163,70 @@ std::unique_ptr<CPulseMonitorSource> CPulseMonitorSource::Open(const std::string
 			return nullptr;
 		}
 	}
-	pa_threaded_mainloop_lock(source->fLoop);
+	std::lock_guard<std::mutex> loopLock(source->fLoopLock);
 	source->fRetryConnections = true;
-	pa_threaded_mainloop_unlock(source->fLoop);
 	return source;
 }
 
 CPulseMonitorSource::CPulseMonitorSource(const std::string& sourceName)
-    : fRequestedName(sourceName), fLoop(pa_threaded_mainloop_new())
+    : fRequestedName(sourceName), fLoop(pa_mainloop_new())
 {
+	if (fLoop != nullptr)
+		pa_mainloop_set_poll_func(fLoop, PollBatched, this);
 }
 
 CPulseMonitorSource::~CPulseMonitorSource()
 {
 	if (fLoop == nullptr)
 		return;
-	pa_threaded_mainloop_lock(fLoop);
-	fRetryConnections = false;
-	if (fRetry != nullptr) {
-		pa_mainloop_api* api = pa_threaded_mainloop_get_api(fLoop);
-		api->time_free(fRetry);
-		fRetry = nullptr;
+	if (fLoopThread.joinable()) {
+		{
+			std::lock_guard<std::mutex> loopLock(fLoopLock);
+			fRetryConnections = false;
+			if (fRetry != nullptr) {
+				pa_mainloop_api* api = pa_mainloop_get_api(fLoop);
+				api->time_free(fRetry);
+				fRetry = nullptr;
+			}
+			Disconnect();
+			pa_mainloop_quit(fLoop, 0);
+		}
+		fLoopThread.join();
 	}
-	Disconnect();
-	pa_threaded_mainloop_unlock(fLoop);
-	pa_threaded_mainloop_stop(fLoop);
-	pa_threaded_mainloop_free(fLoop);
+	pa_mainloop_free(fLoop);
+}
+
+void CPulseMonitorSource::RunLoop()
+{
+	pthread_setname_np(pthread_self(), "pulse-record");
+	std::lock_guard<std::mutex> loopLock(fLoopLock);
+	pa_mainloop_run(fLoop, nullptr);
+}
+
+// The server hands over what it recorded as often as its output renders, up to a hundred times
+// a second; while recording, the loop waits until the next fetch is due before it looks, and then
+// takes all that came at once.
+int CPulseMonitorSource::PollBatched(pollfd* fds, unsigned long count, int timeout, void* data)
+{
+	CPulseMonitorSource& self = *static_cast<CPulseMonitorSource*>(data);
+	const bool recording =
+	    self.fStream != nullptr && pa_stream_get_state(self.fStream) == PA_STREAM_READY;
+	self.fLoopLock.unlock();
+	if (recording && timeout != 0) {
+		const bigtime_t now = system_time();
+		bigtime_t until = self.fNextPoll;
+		if (timeout > 0)
+			until = std::min(until, now + bigtime_t(timeout) * 1000);
+		if (until > now) {
+			snooze_until(until);
+			if (timeout > 0)
+				timeout = std::max(0, timeout - int((until - now) / 1000));
+		}
+	}
+	const int ready = poll(fds, count, timeout);
+	self.fLoopLock.lock();
+	self.fNextPoll = system_time() + kBatchTime;
+	return ready;
 }
 
 std::string CPulseMonitorSource::SourceName() const
@@ -244,7 +286,7 @@ void CPulseMonitorSource::SetState(State state, const std::string& reason)
 void CPulseMonitorSource::Connect()
 {
 	SetState(State::Connecting);
-	fContext = pa_context_new(pa_threaded_mainloop_get_api(fLoop), kClientName);
+	fContext = pa_context_new(pa_mainloop_get_api(fLoop), kClientName);
 	if (fContext == nullptr) {
 		ConnectionLost("no sound server: out of memory");
 		return;
@@ -405,7 +447,7 @@ void CPulseMonitorSource::ConnectionLost(const std::string& reason)
 	SetState(State::Lost, reason);
 	if (!fRetryConnections || fRetry != nullptr)
 		return;
-	pa_mainloop_api* api = pa_threaded_mainloop_get_api(fLoop);
+	pa_mainloop_api* api = pa_mainloop_get_api(fLoop);
 	timeval due;
 	pa_timeval_add(pa_gettimeofday(&due), kRetryInterval);
 	fRetry = api->time_new(api, &due, RetryDue, this);

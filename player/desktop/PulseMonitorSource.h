@@ -7,22 +7,28 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct pa_context;
+struct pa_mainloop;
 struct pa_stream;
-struct pa_threaded_mainloop;
 struct pa_time_event;
+struct pollfd;
 
 // The sound the desktop is playing, recorded from a monitor source of the sound server
 // (PulseAudio, or PipeWire's PulseAudio service). Endless: Read waits for the samples as they
 // come. When the server goes away, Read gives silence at the pace of the clock while a new
-// connection is tried every few seconds.
+// connection is tried every few seconds. While recording, the samples are fetched a few times a
+// second rather than each time the server has some: they reach Read up to kBatchTime late.
 class CPulseMonitorSource : public IAudioSource
 {
 public:
 	static constexpr int32 kSampleRate = 48000;
 	static constexpr int32 kChannels = 2;
+	// Between two fetches of the samples while recording: two of the player's frames, which the
+	// LCD (at most about 23 pictures a second) cannot tell from one.
+	static constexpr bigtime_t kBatchTime = 1000000 / 30;
 
 	struct SourceEntry
 	{
@@ -62,6 +68,9 @@ private:
 
 	explicit CPulseMonitorSource(const std::string& sourceName);
 
+	void RunLoop();
+	static int PollBatched(pollfd* fds, unsigned long count, int timeout, void* source);
+
 	// These run in the main loop's thread, or with its lock held.
 	void Connect();
 	void Disconnect();
@@ -80,7 +89,10 @@ private:
 	const std::string fRequestedName; // empty: the default sink's monitor
 	const std::string fTitle;
 
-	pa_threaded_mainloop* fLoop = nullptr;
+	pa_mainloop* fLoop = nullptr;
+	std::thread fLoopThread;
+	std::mutex fLoopLock;            // held by the loop's thread but while it waits
+	bigtime_t fNextPoll = 0;         // the loop's thread only
 	pa_context* fContext = nullptr;  // guarded by the loop's lock
 	pa_stream* fStream = nullptr;    // guarded by the loop's lock
 	pa_time_event* fRetry = nullptr; // guarded by the loop's lock
