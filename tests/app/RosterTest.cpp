@@ -5,6 +5,7 @@
 
 #include "MessageLog.h"
 #include "TemporaryFolder.h"
+#include "TextFile.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +67,7 @@ private:
 
 std::vector<std::string> read_arguments(const fs::path& record)
 {
-	std::ifstream in(record, std::ios::binary);
-	std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	const std::string all = read_file(record);
 	std::vector<std::string> arguments;
 	for (size_t start = 0; start < all.size();) {
 		size_t end = all.find('\0', start);

@@ -120,11 +120,11 @@ TEST_F(HelpPagesTest, HelpPagesAreInstalledBesideTheProgram)
 	const fs::path doc = executable_folder() / "doc";
 	for (const char* page : {"index.html", "connecting.html", "port.html", "permissions.html",
 	                         "sizes.html", "title.html"}) {
-		const std::string html = read_text(doc / page);
+		const std::string html = read_file(doc / page);
 		EXPECT_NE(html.find("<title>"), std::string::npos) << page;
 		EXPECT_NE(html.find("</html>"), std::string::npos) << page;
 	}
-	EXPECT_NE(read_text(doc / "permissions.html").find("dialout"), std::string::npos);
+	EXPECT_NE(read_file(doc / "permissions.html").find("dialout"), std::string::npos);
 
 	fBrowser.Register();
 	show_help("index.html");

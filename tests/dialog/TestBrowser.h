@@ -5,20 +5,12 @@
 // "text/html": a script that logs each argument it gets, in brackets, one per line.
 
 #include "TemporaryFolder.h"
+#include "TextFile.h"
 #include "WaitFor.h"
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-
-inline std::string read_text(const std::filesystem::path& path)
-{
-	std::ifstream file(path);
-	std::stringstream contents;
-	contents << file.rdbuf();
-	return contents.str();
-}
 
 class CTestBrowser
 {
@@ -44,7 +36,7 @@ public:
 	{
 		std::string log;
 		wait_for([&] {
-			log = read_text(Log());
+			log = read_file(Log());
 			return log.size() >= 4 && log.compare(log.size() - 4, 4, "end\n") == 0;
 		});
 		return log;

@@ -6,6 +6,7 @@
 #include "PlayerProcess.h"
 #include "SessionBus.h"
 #include "SoundServer.h"
+#include "TextFile.h"
 #include "WaitFor.h"
 #include "XvfbDisplay.h"
 
@@ -40,12 +41,6 @@ std::set<std::string> files_in(const fs::path& folder)
 	for (const auto& entry : fs::directory_iterator(folder))
 		names.insert(entry.path().filename());
 	return names;
-}
-
-std::string read_text(const fs::path& path)
-{
-	std::ifstream file(path);
-	return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 // The long options a program's usage names, --help and --version among them.
@@ -183,7 +178,7 @@ TEST(InstalledTreeTest, MenuEntryIsValidAndStartsThePlayerOnAnEmulatedLcd)
 	EXPECT_EQ(validated.exit, 0);
 	EXPECT_EQ(validated.output + validated.errors, "");
 
-	const std::string text = read_text(entry);
+	const std::string text = read_file(entry);
 	EXPECT_NE(text.find("\nExec=glowbar-player --emulate-lcd %F\n"), std::string::npos) << text;
 	EXPECT_NE(text.find("\nIcon=glowbar-player\n"), std::string::npos) << text;
 	EXPECT_NE(text.find("\nCategories=AudioVideo;Audio;Player;\n"), std::string::npos) << text;
@@ -193,7 +188,7 @@ TEST(InstalledTreeTest, MenuEntryIsValidAndStartsThePlayerOnAnEmulatedLcd)
 
 TEST(InstalledTreeTest, UserServiceRunsTheInstalledPlayerFollowingTheDesktop)
 {
-	const std::string unit = read_text(kUnit);
+	const std::string unit = read_file(kUnit);
 	const fs::path player = kPrefix / "bin/glowbar-player";
 	EXPECT_NE(unit.find("\nExecStart=" + player.string() + " --follow-desktop\n"),
 	          std::string::npos)
@@ -216,7 +211,7 @@ TEST(InstalledTreeTest, UserServiceRunsTheInstalledPlayerFollowingTheDesktop)
 // where a service must open no window.
 TEST(InstalledTreeTest, UserServicesCommandShowsTheDesktopsSoundOnTheModuleWithoutTerminalOrScreen)
 {
-	const std::string unit = read_text(kUnit);
+	const std::string unit = read_file(kUnit);
 	const std::vector<std::string> commands = unit_values(unit, "ExecStart");
 	ASSERT_EQ(commands.size(), 1u) << unit;
 

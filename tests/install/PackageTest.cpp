@@ -120,6 +120,6 @@ TEST(PackageTest, HelpPagesAreFoundFromTheUnpackedProgramsFolder)
 	show_help("index.html");
 	const fs::path page = kRoot / "usr/share/glowbar/doc/index.html";
 	EXPECT_EQ(browser.Arguments(), "[" + page.string() + "]\nend\n");
-	EXPECT_NE(read_text(page).find("<title>"), std::string::npos);
+	EXPECT_NE(read_file(page).find("<title>"), std::string::npos);
 	dlclose(launcher);
 }

@@ -1,24 +1,18 @@
 #include "VisualizationAddOn.h"
 
 #include "TemporaryFolder.h"
+#include "TextFile.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace {
 
 class VisualizationAddOnTest : public testing::Test
 {
 protected:
-	std::string Calls() const
-	{
-		std::ifstream file(fTemporary / "calls");
-		std::stringstream text;
-		text << file.rdbuf();
-		return text.str();
-	}
+	std::string Calls() const { return read_file(fTemporary / "calls"); }
 
 	CTemporaryFolder fTemporary;
 	CScopedEnvironment fCallLog{"GLOWBAR_RECORDER_LOG", fTemporary / "calls"};

@@ -1,11 +1,11 @@
 #include "AddOnFixture.h"
 
+#include "TextFile.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 const std::vector<uint8_t> kStartUpBytes = {0xFE, 0x44, 0xFE, 0x52, 0xFE, 0x4B, 0xFE, 0x54, 0xFE,
@@ -91,8 +91,7 @@ std::string CStderrCapture::Text()
 		close(fSaved);
 		fDone = true;
 	}
-	std::ifstream in(fFolder.Path() + "/stderr", std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in), {});
+	return read_file(fFolder.Path() + "/stderr");
 }
 
 namespace {

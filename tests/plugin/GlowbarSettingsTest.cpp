@@ -4,6 +4,7 @@
 #include "SettingsFile.h"
 #include "StallingFile.h"
 #include "TemporaryFolder.h"
+#include "TextFile.h"
 
 #include <File.h>
 #include <Message.h>
@@ -15,17 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string read_file(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void write_file(const std::string& path, const std::string& content)
 {

@@ -7,6 +7,7 @@
 #include "PortProblem.h"
 #include "ScreenText.h"
 #include "StallingFile.h"
+#include "TextFile.h"
 #include "WaitFor.h"
 
 #include <SerialPort.h>
@@ -21,7 +22,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <thread>
 
@@ -34,12 +34,6 @@ struct tool_run
 	int exitCode = -1;
 	std::string out, err;
 };
-
-std::string slurp(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Runs the tool to its end; with a user id, as that user (the test runs as root).
 tool_run run_tool(const std::vector<std::string>& arguments, std::optional<uid_t> user = {})
@@ -69,8 +63,8 @@ tool_run run_tool(const std::vector<std::string>& arguments, std::optional<uid_t
 		waitpid(child, &status, 0);
 		run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	}
-	run.out = slurp(outPath);
-	run.err = slurp(errPath);
+	run.out = read_file(outPath);
+	run.err = read_file(errPath);
 	return run;
 }
 
@@ -146,7 +140,7 @@ TEST_F(SettingsToolTest, BadValuesExitWithTwoAndLeaveTheFileUntouched)
 	for (const bool withFile : {false, true}) {
 		if (withFile)
 			write_settings(40, 4, "serial2", true);
-		const std::string before = slurp(fXdg.SettingsFile());
+		const std::string before = read_file(fXdg.SettingsFile());
 		for (const auto& arguments : cases) {
 			std::string joined;
 			for (const std::string& argument : arguments)
@@ -162,7 +156,7 @@ TEST_F(SettingsToolTest, BadValuesExitWithTwoAndLeaveTheFileUntouched)
 				    << run.err;
 			}
 			EXPECT_EQ(std::filesystem::exists(fXdg.SettingsFile()), withFile);
-			EXPECT_EQ(slurp(fXdg.SettingsFile()), before);
+			EXPECT_EQ(read_file(fXdg.SettingsFile()), before);
 		}
 	}
 }

@@ -3,6 +3,7 @@
 #include "StallingFile.h"
 #include "TemporaryFolder.h"
 #include "TestPort.h"
+#include "TextFile.h"
 
 #include <Errors.h>
 #include <File.h>
@@ -17,17 +18,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
 namespace {
-
-std::string contents(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string flattened(const BMessage& message)
 {
@@ -176,7 +170,7 @@ TEST_F(SettingsFileTest, SavingReplacesTheWholeFileKeepingItsPermissionsAndTheLi
 		SCOPED_TRACE(path);
 		message.what = path == link ? 'link' : 'file';
 		ASSERT_EQ(write_settings_file(path.c_str(), message), B_OK);
-		EXPECT_EQ(contents(Path()), flattened(message)); // no tail of the longer file before
+		EXPECT_EQ(read_file(Path()), flattened(message)); // no tail of the longer file before
 		struct stat info;
 		ASSERT_EQ(stat(Path().c_str(), &info), 0);
 		EXPECT_EQ(info.st_mode & 07777, 0600u);
@@ -236,7 +230,7 @@ TEST_F(SettingsFileTest, ASaveCutShortLeavesTheOldFileAsItWas)
 	BMessage old(0);
 	old.AddString("serialDevice", "serial2");
 	WriteMessage(old, std::string(300, 'x'));
-	const std::string before = contents(Path());
+	const std::string before = read_file(Path());
 
 	BMessage larger(0);
 	larger.AddString("serialDevice", std::string(4000, 'd').c_str());
@@ -244,7 +238,7 @@ TEST_F(SettingsFileTest, ASaveCutShortLeavesTheOldFileAsItWas)
 		CFileSizeLimit full(16); // the disk fills after the new file's first bytes
 		EXPECT_EQ(write_settings_file(Path().c_str(), larger), status_from_errno(EFBIG));
 	}
-	EXPECT_EQ(contents(Path()), before);
+	EXPECT_EQ(read_file(Path()), before);
 	EXPECT_EQ(entries(fFolder.Path()), std::set<std::string>{"test.settings"});
 }
 

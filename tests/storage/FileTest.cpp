@@ -2,13 +2,13 @@
 #include <File.h>
 
 #include "TemporaryFolder.h"
+#include "TextFile.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -16,12 +16,6 @@ namespace {
 void write_text(const std::string& path, const std::string& text)
 {
 	std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string read_text(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace
@@ -36,13 +30,13 @@ TEST(FileTest, WritingWithoutEraseKeepsTheOldTail)
 	ASSERT_EQ(file.InitCheck(), B_OK);
 	EXPECT_EQ(file.Write("short", 5), 5);
 	file.Unset();
-	EXPECT_EQ(read_text(path), "short56789");
+	EXPECT_EQ(read_file(path), "short56789");
 
 	BFile erased(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
 	ASSERT_EQ(erased.InitCheck(), B_OK);
 	EXPECT_EQ(erased.Write("new", 3), 3);
 	erased.Unset();
-	EXPECT_EQ(read_text(path), "new");
+	EXPECT_EQ(read_file(path), "new");
 }
 
 TEST(FileTest, OpenModesDecideWhatHappens)
@@ -76,7 +70,7 @@ TEST(FileTest, OpenModesDecideWhatHappens)
 	struct stat info;
 	ASSERT_EQ(stat((folder / "created").c_str(), &info), 0);
 	EXPECT_EQ(info.st_mode & 0777, 0644u);
-	EXPECT_EQ(read_text(existing), "data");
+	EXPECT_EQ(read_file(existing), "data");
 }
 
 TEST(FileTest, AccessModeLimitsReadsAndWrites)
@@ -94,7 +88,7 @@ TEST(FileTest, AccessModeLimitsReadsAndWrites)
 
 	BFile writer(path.c_str(), B_WRITE_ONLY);
 	EXPECT_LT(writer.Read(buffer, sizeof(buffer)), 0);
-	EXPECT_EQ(read_text(path), "content");
+	EXPECT_EQ(read_file(path), "content");
 
 	BFile unset;
 	EXPECT_EQ(unset.Read(buffer, 1), B_NO_INIT);
@@ -127,7 +121,7 @@ TEST(FileTest, RandomAccessAndSize)
 	EXPECT_EQ(size, 12);
 	EXPECT_EQ(file.SetSize(4), B_OK);
 	file.Unset();
-	EXPECT_EQ(read_text(path), "x123");
+	EXPECT_EQ(read_file(path), "x123");
 }
 
 TEST(FileTest, OpensByEntryRef)

@@ -2,6 +2,7 @@
 // writes nothing but its own file.
 
 #include "AddOnFixture.h"
+#include "TextFile.h"
 
 #include <Message.h>
 
@@ -25,10 +26,8 @@ std::map<std::string, std::string> snapshot(const std::string& folder)
 	std::map<std::string, std::string> entries;
 	for (const auto& entry : fs::recursive_directory_iterator(folder)) {
 		std::string state = "folder";
-		if (!entry.is_directory()) {
-			std::ifstream in(entry.path(), std::ios::binary);
-			state = std::string(std::istreambuf_iterator<char>(in), {});
-		}
+		if (!entry.is_directory())
+			state = read_file(entry.path());
 		entries[entry.path().string()] = state;
 	}
 	return entries;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-// The file's contents; empty when it cannot be read.
+// The file's contents, byte for byte; empty when it cannot be read.
 inline std::string read_file(const std::string& path)
 {
-	std::ifstream file(path);
+	std::ifstream file(path, std::ios::binary);
 	std::stringstream text;
 	text << file.rdbuf();
 	return text.str();
