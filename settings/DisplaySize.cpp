@@ -21,18 +21,23 @@ bool parse_count(const char* text, const char*& end, int32 low, int32 high, int3
 
 } // namespace
 
-bool parse_display_size(const char* text, int32& columns, int32& rows)
+bool parse_size(const char* text, int32 maxWidth, int32 maxHeight, int32& width, int32& height)
 {
 	if (text == nullptr)
 		return false;
-	int32 parsedColumns, parsedRows;
+	int32 parsedWidth, parsedHeight;
 	const char* end;
-	if (!parse_count(text, end, kMinDisplayColumns, kMaxDisplayColumns, parsedColumns) ||
-	    (*end != 'x' && *end != 'X'))
+	if (!parse_count(text, end, 1, maxWidth, parsedWidth) || (*end != 'x' && *end != 'X'))
 		return false;
-	if (!parse_count(end + 1, end, kMinDisplayRows, kMaxDisplayRows, parsedRows) || *end != '\0')
+	if (!parse_count(end + 1, end, 1, maxHeight, parsedHeight) || *end != '\0')
 		return false;
-	columns = parsedColumns;
-	rows = parsedRows;
+	width = parsedWidth;
+	height = parsedHeight;
 	return true;
+}
+
+bool parse_display_size(const char* text, int32& columns, int32& rows)
+{
+	static_assert(kMinDisplayColumns == 1 && kMinDisplayRows == 1);
+	return parse_size(text, kMaxDisplayColumns, kMaxDisplayRows, columns, rows);
 }

@@ -17,6 +17,9 @@ enum
 // The rule, for the message that turns a size down.
 #define kDisplaySizeRule "1-40 columns by 1-4 rows"
 
-// "COLSxROWS" (or "COLSXROWS"), both decimal digits only, within the limits above. Anything
-// else is false and leaves both untouched: a size is never cut to fit.
+// "WIDTHxHEIGHT" (or "WIDTHXHEIGHT"), both decimal digits only, from 1 to maxWidth and
+// maxHeight. Anything else is false and leaves both untouched: a size is never cut to fit.
+bool parse_size(const char* text, int32 maxWidth, int32 maxHeight, int32& width, int32& height);
+
+// "COLSxROWS", as parse_size reads it, within the limits above.
 bool parse_display_size(const char* text, int32& columns, int32& rows);

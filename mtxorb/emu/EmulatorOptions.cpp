@@ -41,22 +41,13 @@ const char* const kUsage =
 namespace {
 
 constexpr long kMaxBitsPerSecond = 4000000;
+constexpr int32 kMaxPictureSide = 16384;
 
 bool parse_int(const char* text, char** end, long& value)
 {
 	errno = 0;
 	value = strtol(text, end, 10);
 	return errno == 0 && *end != text;
-}
-
-// "AxB" with both parts whole numbers.
-bool parse_pair(const char* text, long& first, long& second)
-{
-	char* end;
-	if (!parse_int(text, &end, first) || (*end != 'x' && *end != 'X'))
-		return false;
-	const char* rest = end + 1;
-	return parse_int(rest, &end, second) && *end == '\0';
 }
 
 } // namespace
@@ -104,7 +95,7 @@ bool parse_options(int argc, char** argv, emulator_options& options, std::string
 		if (value_left_out(argv, optind, optarg, error))
 			return false;
 		std::string value = optarg != nullptr ? optarg : "";
-		long first, second;
+		long first;
 		char* end;
 		switch (choice) {
 		case kName:
@@ -149,13 +140,11 @@ bool parse_options(int argc, char** argv, emulator_options& options, std::string
 			options.png = value;
 			break;
 		case kPngSize:
-			if (!parse_pair(optarg, first, second) || first < 1 || first > 16384 || second < 1 ||
-			    second > 16384) {
+			if (!parse_size(optarg, kMaxPictureSide, kMaxPictureSide, options.pngWidth,
+			                options.pngHeight)) {
 				error = "--png-size takes WIDTHxHEIGHT in pixels, not '" + value + "'";
 				return false;
 			}
-			options.pngWidth = int32(first);
-			options.pngHeight = int32(second);
 			break;
 		case kStats:
 			options.stats = value;

@@ -40,4 +40,18 @@ TEST(DisplaySizeTest, RefusesOtherTextAndLeavesTheSizeAlone)
 	EXPECT_FALSE(parse_display_size(nullptr, columns, rows));
 }
 
+TEST(DisplaySizeTest, OtherSizesAreReadByTheSameRuleWithinTheirOwnLimits)
+{
+	int32 width = 0, height = 0;
+	ASSERT_TRUE(parse_size("16384x1", 16384, 16384, width, height));
+	EXPECT_EQ(width, 16384);
+	EXPECT_EQ(height, 1);
+	for (const char* text : {"16385x10", "10x16385", "0x10", "+640x480", " 640x480", "640x480px"}) {
+		width = height = -7;
+		EXPECT_FALSE(parse_size(text, 16384, 16384, width, height)) << "'" << text << "'";
+		EXPECT_EQ(width, -7) << text;
+		EXPECT_EQ(height, -7) << text;
+	}
+}
+
 } // namespace
