@@ -137,11 +137,9 @@ std::string start_xvfb()
 		return "";
 	// Ready means a client gets through: on a busy machine that can come a little later.
 	const std::string display = ":" + number;
-	while (open_display(display) == nullptr) {
-		if (system_time() > deadline)
-			return "";
-		snooze(20000);
-	}
+	if (!wait_for([&] { return open_display(display) != nullptr; }, deadline - system_time(),
+	              20000))
+		return "";
 	return display;
 }
 
@@ -188,28 +186,26 @@ bool start_window_manager(const std::string& displayName)
 	}
 	std::atexit(stop_window_manager);
 	// A window manager that runs names itself on the root window (_NET_SUPPORTING_WM_CHECK).
-	const bigtime_t deadline = system_time() + 20000000;
-	while (system_time() < deadline) {
-		display_ptr display = open_display(displayName);
-		if (display != nullptr) {
-			const Atom check = XInternAtom(display.get(), "_NET_SUPPORTING_WM_CHECK", True);
-			Atom type;
-			int format;
-			unsigned long count = 0, left;
-			unsigned char* data = NULL;
-			if (check != None &&
-			    XGetWindowProperty(display.get(), DefaultRootWindow(display.get()), check, 0, 1,
-			                       False, XA_WINDOW, &type, &format, &count, &left,
-			                       &data) == Success &&
-			    data != NULL) {
-				XFree(data);
-				if (count == 1)
-					return true;
-			}
-		}
-		snooze(50000);
-	}
-	return false;
+	return wait_for(
+	    [&] {
+		    display_ptr display = open_display(displayName);
+		    if (display == nullptr)
+			    return false;
+		    const Atom check = XInternAtom(display.get(), "_NET_SUPPORTING_WM_CHECK", True);
+		    Atom type;
+		    int format;
+		    unsigned long count = 0, left;
+		    unsigned char* data = NULL;
+		    if (check == None ||
+		        XGetWindowProperty(display.get(), DefaultRootWindow(display.get()), check, 0, 1,
+		                           False, XA_WINDOW, &type, &format, &count, &left,
+		                           &data) != Success ||
+		        data == NULL)
+			    return false;
+		    XFree(data);
+		    return count == 1;
+	    },
+	    20000000, 50000);
 }
 
 bool run_xdotool(const std::vector<std::string>& arguments)
