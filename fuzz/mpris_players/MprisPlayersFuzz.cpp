@@ -29,6 +29,9 @@ GVariant* parse_body(std::istringstream& line)
 {
 	std::string text;
 	std::getline(line >> std::ws, text);
+	// GLib's parser takes only UTF-8 text, as every body that comes over the bus is.
+	if (!g_utf8_validate(text.data(), gssize(text.size()), nullptr))
+		return nullptr;
 	return g_variant_parse(nullptr, text.c_str(), nullptr, nullptr, nullptr);
 }
 
