@@ -204,13 +204,15 @@ void CPulseMonitorSource::RunLoop()
 }
 
 // The server hands over what it recorded as often as its output renders, up to a hundred times
-// a second; while recording, the loop waits until the next fetch is due before it looks, and then
-// takes all that came at once.
+// a second; while recording, the loop takes all that came, then waits until the next fetch is
+// due before it looks again.
 int CPulseMonitorSource::PollBatched(pollfd* fds, unsigned long count, int timeout, void* data)
 {
 	CPulseMonitorSource& self = *static_cast<CPulseMonitorSource*>(data);
 	const bool recording =
 	    self.fStream != nullptr && pa_stream_get_state(self.fStream) == PA_STREAM_READY;
+	if (recording)
+		self.ReadAvailable();
 	self.fLoopLock.unlock();
 	if (recording && timeout != 0) {
 		const bigtime_t now = system_time();
@@ -301,7 +303,6 @@ void CPulseMonitorSource::Disconnect()
 {
 	if (fStream != nullptr) {
 		pa_stream_set_state_callback(fStream, nullptr, nullptr);
-		pa_stream_set_read_callback(fStream, nullptr, nullptr);
 		pa_stream_disconnect(fStream);
 		pa_stream_unref(fStream);
 		fStream = nullptr;
@@ -378,7 +379,6 @@ void CPulseMonitorSource::StartRecording(const char* sourceName)
 		return;
 	}
 	pa_stream_set_state_callback(fStream, StreamChanged, this);
-	pa_stream_set_read_callback(fStream, SamplesArrived, this);
 	pa_buffer_attr buffering;
 	buffering.maxlength = uint32(-1);
 	buffering.fragsize = kFragmentBytes;
@@ -405,36 +405,28 @@ void CPulseMonitorSource::StreamChanged(pa_stream* stream, void* data)
 	}
 }
 
-void CPulseMonitorSource::SamplesArrived(pa_stream*, size_t, void* data)
-{
-	static_cast<CPulseMonitorSource*>(data)->ReadAvailable();
-}
-
+// All that came since the last fetch, under one lock and with at most one wake-up of the reader.
 void CPulseMonitorSource::ReadAvailable()
 {
+	std::lock_guard<std::mutex> lock(fLock);
 	const void* data;
 	size_t bytes;
-	while (pa_stream_readable_size(fStream) > 0 && pa_stream_peek(fStream, &data, &bytes) == 0 &&
-	       bytes > 0) {
+	while (pa_stream_peek(fStream, &data, &bytes) == 0 && bytes > 0) {
 		const size_t count = bytes / sizeof(float);
-		{
-			std::lock_guard<std::mutex> lock(fLock);
-			if (data != nullptr) {
-				const float* samples = static_cast<const float*>(data);
-				fSamples.insert(fSamples.end(), samples, samples + count);
-			} else {
-				// A hole in the recording, where the server lost samples.
-				fSamples.insert(fSamples.end(), count, 0.0f);
-			}
-			if (fSamples.size() > kMostSamples)
-				fSamples.erase(fSamples.begin(),
-				               fSamples.begin() + (fSamples.size() - kMostSamples));
-			// A reader is woken once what it waits for is there, not for every piece.
-			if (fSamplesWanted > 0 && fSamples.size() >= fSamplesWanted)
-				fChanged.notify_all();
+		if (data != nullptr) {
+			const float* samples = static_cast<const float*>(data);
+			fSamples.insert(fSamples.end(), samples, samples + count);
+		} else {
+			// A hole in the recording, where the server lost samples.
+			fSamples.insert(fSamples.end(), count, 0.0f);
 		}
 		pa_stream_drop(fStream);
 	}
+	if (fSamples.size() > kMostSamples)
+		fSamples.erase(fSamples.begin(), fSamples.begin() + (fSamples.size() - kMostSamples));
+	// A reader is woken once what it waits for is there, not for every piece.
+	if (fSamplesWanted > 0 && fSamples.size() >= fSamplesWanted)
+		fChanged.notify_all();
 }
 
 void CPulseMonitorSource::SourceFailed()

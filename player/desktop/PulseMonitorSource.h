@@ -82,7 +82,6 @@ private:
 
 	static void ContextChanged(pa_context* context, void* source);
 	static void StreamChanged(pa_stream* stream, void* source);
-	static void SamplesArrived(pa_stream* stream, size_t bytes, void* source);
 	static void RetryDue(struct pa_mainloop_api*, pa_time_event*, const struct timeval*,
 	                     void* source);
 
