@@ -137,6 +137,12 @@ void CBandAnalyzer::Analyze(uint8* spectrum)
 	for (int32 channel = 0; channel < fChannels; channel++) {
 		// Oldest frame first: the ring from its end, then from its start.
 		const float* ring = &fHistory[size_t(channel) * fWindowSize];
+		float* bandDb = &fBandDb[size_t(channel) * kBands];
+		// Digital silence, as from an idle desktop, has no energy anywhere: no need for an FFT.
+		if (std::all_of(ring, ring + fWindowSize, [](float sample) { return sample == 0.0f; })) {
+			std::fill_n(bandDb, kBands, -std::numeric_limits<float>::infinity());
+			continue;
+		}
 		const int32 older = fWindowSize - fHistoryEnd;
 		for (int32 i = 0; i < older; i++)
 			fFftInput[i] = ring[fHistoryEnd + i] * fWindow[i];
@@ -150,7 +156,7 @@ void CBandAnalyzer::Analyze(uint8* spectrum)
 				          fFftOutput[bin][1] * fFftOutput[bin][1];
 			const float db = energy > 0.0f ? 10.0f * std::log10(energy * toFullScale)
 			                               : -std::numeric_limits<float>::infinity();
-			fBandDb[channel * kBands + band] = db;
+			bandDb[band] = db;
 			loudest = std::max(loudest, db + fTiltDb[band]);
 		}
 	}

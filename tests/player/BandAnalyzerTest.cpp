@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -172,6 +173,24 @@ TEST(BandAnalyzerTest, SilenceIsZeroEvenAfterMusic)
 	for (const auto& frame : analyze(fresh, 0.2, [](int64, int32) { return 0.0f; }))
 		for (uint8 level : frame)
 			ASSERT_EQ(level, 0);
+}
+
+// A window is silent only when every sample in it is: a lone click, wherever it lies in the
+// window, still has energy in every band, and a silent channel beside it stays at zero.
+TEST(BandAnalyzerTest, ALoneClickIsNotTakenForSilence)
+{
+	CBandAnalyzer analyzer(44100, 2);
+	// As many hops as the window holds: the click stays in it, near its old end.
+	const int32 hops = analyzer.WindowSize() / analyzer.HopSize();
+	const auto frames = analyze(
+	    analyzer, (double(hops) * analyzer.HopSize() - 0.5) / 44100.0,
+	    [](int64 frame, int32 channel) { return frame == 0 && channel == 1 ? 1.0f : 0.0f; });
+	ASSERT_EQ(frames.size(), size_t(hops));
+	for (int32 band = 0; band < kBands; band++) {
+		EXPECT_TRUE(std::isfinite(analyzer.BandDb(1, band))) << "band " << band;
+		EXPECT_EQ(analyzer.BandDb(0, band), -std::numeric_limits<float>::infinity());
+		EXPECT_EQ(frames.back()[band], 0);
+	}
 }
 
 TEST(BandAnalyzerTest, FaintHissIsNotPumpedUp)
