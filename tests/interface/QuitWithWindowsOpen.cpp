@@ -24,12 +24,12 @@ namespace {
 Display* sLateConnection = NULL;
 
 // A wake-up, as the display sends one, to a window destroyed before it arrives; the server's
-// BadWindow waits on the connection, unread.
-void send_stale_wake_up()
+// BadWindow waits on the connection, unread. False when there is no connection to send it on.
+bool send_stale_wake_up()
 {
 	sLateConnection = XOpenDisplay(NULL);
 	if (sLateConnection == NULL)
-		return;
+		return false;
 	const Window window = XCreateSimpleWindow(sLateConnection, DefaultRootWindow(sLateConnection),
 	                                          0, 0, 10, 10, 0, 0, 0);
 	XDestroyWindow(sLateConnection, window);
@@ -39,6 +39,7 @@ void send_stale_wake_up()
 	wake.xclient.format = 8;
 	XSendEvent(sLateConnection, window, False, NoEventMask, &wake);
 	XFlush(sLateConnection);
+	return true;
 }
 
 // Runs after the display thread has stopped at exit, since it was registered before the
@@ -80,7 +81,10 @@ int main()
 		}
 	}
 
-	send_stale_wake_up();
+	if (!send_stale_wake_up()) {
+		fprintf(stderr, "no X connection of its own\n");
+		return 2;
+	}
 
 	// Every redraw wakes the display thread from a window's thread.
 	std::atomic<bool> stop{false};
