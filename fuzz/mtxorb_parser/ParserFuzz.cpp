@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -27,10 +28,18 @@ void check_screen(const CModuleScreen& screen)
 				check(dots <= 0x1F);
 		}
 	}
-	// One line a row, one character a cell.
+	// One line a row, one character a cell; a combining mark (the font's x-bar is x and a
+	// macron) belongs to the character before it.
 	size_t characters = 0;
-	for (char byte : render_text(screen))
-		characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
+	const std::string text = render_text(screen);
+	for (size_t i = 0; i < text.size(); i++) {
+		const unsigned char byte = text[i];
+		if ((byte & 0xC0) == 0x80)
+			continue;
+		const bool combiningMark = byte == 0xCC || (byte == 0xCD && i + 1 < text.size() &&
+		                                            static_cast<unsigned char>(text[i + 1]) < 0xB0);
+		characters += combiningMark ? 0 : 1;
+	}
 	check(characters == size_t((screen.Columns() + 1) * screen.Rows()));
 }
 
