@@ -161,11 +161,12 @@ void CModuleEmulator::Run()
 		}
 		if (ppoll(watched, 3, next >= 0 ? &wait : nullptr, nullptr) < 0 && errno != EINTR)
 			break;
-		if ((watched[0].revents & (POLLIN | POLLPRI)) != 0)
-			ReadPort();
+		const int64 now = monotonic_ns();
+		// Every wake looks at the port: what the line would have sent while this thread slept
+		// is taken then, however late it woke.
+		ReadPort(now);
 		if ((watched[2].revents & POLLIN) != 0)
 			fTerminal.WriterClosed();
-		const int64 now = monotonic_ns();
 		Deliver(now);
 		SendAnswers(now);
 		NoteWaitingInPort();
@@ -202,29 +203,39 @@ void CModuleEmulator::EndBurst()
 	fBurst.clear();
 }
 
-void CModuleEmulator::ReadPort()
+void CModuleEmulator::ReadPort(int64 now)
 {
 	uint8 packet[1 + kMaxLineRoom];
+	const int64 characterTime = CharacterTime();
 	for (;;) {
 		// Packet mode: the first byte says whether data follows or what happened to the port.
-		// With no room, a read of one byte takes a flush notice and never data.
-		const size_t room = LineRoom();
-		ssize_t length = read(fTerminal.MasterFd(), packet, 1 + room);
+		// With nothing to take, a read of one byte takes a flush notice and never data. The
+		// line keeps real time: besides the few characters it holds ahead, it takes every byte
+		// it would have started by now, back to back from when they were there.
+		Deliver(now);
+		const int64 ready = fReadyFrom >= 0 ? fReadyFrom : now;
+		const size_t wanted = std::min(
+		    kMaxLineRoom,
+		    LineRoom() + std::min(kMaxLineRoom, fLine.StartableBy(ready, now, characterTime)));
+		ssize_t length = read(fTerminal.MasterFd(), packet, 1 + wanted);
+		if (length < 0 && errno == EAGAIN)
+			fReadyFrom = -1;
 		if (length <= 0)
 			break;
-		int64 now = monotonic_ns();
 		if (packet[0] == TIOCPKT_DATA) {
 			if (length == 1)
 				break;
-			// Bytes that were already waiting at the last look could have started then: a UART
-			// sends back to back, however late this thread comes to read them. The terminal
-			// counts only what it has passed on so far; a read that took all it asked for
-			// tells that more was there.
-			const bool waiting = fWaitingInPort > 0 || fLastReadWasFull;
-			const int64 ready = waiting ? std::min(now, fWaitingSince) : now;
-			fLine.Queue(packet + 1, size_t(length - 1), ready, CharacterTime());
-			fWaitingInPort -= std::min(fWaitingInPort, size_t(length - 1));
-			fLastReadWasFull = size_t(length - 1) == room;
+			const size_t count = size_t(length - 1);
+			fLine.Queue(packet + 1, count, ready, characterTime);
+			// The terminal counts only what it has passed on so far: a read that took all it
+			// asked for tells that more was there, one that took less that the port is empty.
+			if (count < wanted) {
+				fWaitingInPort = 0;
+				fReadyFrom = -1;
+			} else {
+				fWaitingInPort -= std::min(fWaitingInPort, count);
+				fReadyFrom = ready;
+			}
 			continue;
 		}
 		if ((packet[0] & TIOCPKT_FLUSHWRITE) != 0)
@@ -237,17 +248,29 @@ void CModuleEmulator::FlushPort(int64 now)
 {
 	// A pseudo-terminal only tells of the flush: the bytes the writer had put in before it
 	// are still there, in front of any it wrote since. Those waiting at the last look, less
-	// what the line took since, went with the flush.
+	// what the line took since, were in the port when it came. The flush is taken to come no
+	// earlier than this thread sees it, so the ones the line would have started by now had
+	// left: a late look never cuts what a module would have had whole. The rest went with it.
+	const int64 characterTime = CharacterTime();
+	const int64 ready = fReadyFrom >= 0 ? fReadyFrom : now;
 	uint8 packet[1 + kMaxLineRoom];
 	size_t dropped = 0;
-	while (dropped < fWaitingInPort) {
-		const size_t chunk = std::min(kMaxLineRoom, fWaitingInPort - dropped);
+	while (fWaitingInPort > 0) {
+		const size_t sent = std::min(fWaitingInPort, fLine.StartableBy(ready, now, characterTime));
+		const size_t chunk = std::min(kMaxLineRoom, sent > 0 ? sent : fWaitingInPort);
 		ssize_t length = read(fTerminal.MasterFd(), packet, 1 + chunk);
 		if (length <= 1 || packet[0] != TIOCPKT_DATA)
 			break;
-		dropped += size_t(length - 1);
+		const size_t count = size_t(length - 1);
+		if (sent > 0)
+			fLine.Queue(packet + 1, count, ready, characterTime);
+		else
+			dropped += count;
+		fWaitingInPort -= std::min(fWaitingInPort, count);
 	}
+	// What the writer put in after the flush is timed from when this thread saw it.
 	fWaitingInPort = 0;
+	fReadyFrom = -1;
 	Deliver(now);
 	size_t discarded = fLine.Flush(now, dropped > 0) + dropped;
 	std::lock_guard lock(fLock);
@@ -257,10 +280,12 @@ void CModuleEmulator::FlushPort(int64 now)
 void CModuleEmulator::NoteWaitingInPort()
 {
 	int waiting = 0;
-	if (ioctl(fTerminal.MasterFd(), FIONREAD, &waiting) == 0) {
+	if (ioctl(fTerminal.MasterFd(), FIONREAD, &waiting) == 0)
 		fWaitingInPort = size_t(std::max(0, waiting));
-		fWaitingSince = monotonic_ns();
-	}
+	// Bytes that wait now, or that come while the line is too full to watch the port, could
+	// start from this look on.
+	if (fReadyFrom < 0 && (fWaitingInPort > 0 || LineRoom() == 0))
+		fReadyFrom = monotonic_ns();
 }
 
 size_t CModuleEmulator::LineRoom() const

@@ -63,7 +63,7 @@ public:
 
 private:
 	void Run();
-	void ReadPort();
+	void ReadPort(int64 now);
 	void FlushPort(int64 now);
 	void NoteWaitingInPort();
 	size_t LineRoom() const;
@@ -89,9 +89,10 @@ private:
 
 	CVirtualLine fLine; // line thread only
 	// Bytes the writer had put in the port that the line had not read, at the last look.
-	size_t fWaitingInPort = 0;     // line thread only
-	int64 fWaitingSince = 0;       // line thread only: when that look was
-	bool fLastReadWasFull = false; // line thread only
+	size_t fWaitingInPort = 0; // line thread only
+	// The earliest the port's bytes could have started: they were there, or came while the line
+	// was too full to look, since then. -1 while the port is watched for them and empty.
+	int64 fReadyFrom = -1; // line thread only
 	// The module's answers on their way back, each with the time its stop bit is sent.
 	std::deque<std::pair<int64, uint8>> fAnswers; // line thread only
 	int64 fAnswerLineFreeAt = 0;                  // line thread only

@@ -1,6 +1,7 @@
 #include "VirtualLine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <termios.h>
 
 int32 CVirtualLine::bits_per_character(const termios& settings)
@@ -75,4 +76,14 @@ size_t CVirtualLine::Flush(int64 now, bool discardedBefore)
 int64 CVirtualLine::NextDeparture() const
 {
 	return fQueue.empty() ? -1 : fQueue.front().departure;
+}
+
+size_t CVirtualLine::StartableBy(int64 ready, int64 now, int64 characterTime) const
+{
+	const int64 first = std::max(ready, fLineFreeAt);
+	if (first > now)
+		return 0;
+	if (characterTime <= 0)
+		return SIZE_MAX;
+	return size_t((now - first) / characterTime) + 1;
 }

@@ -38,6 +38,8 @@ public:
 	size_t Flush(int64 now, bool discardedBefore = false);
 	// When the next byte leaves, or -1 with nothing queued.
 	int64 NextDeparture() const;
+	// How many more bytes, waiting since `ready`, the line would have started by `now`.
+	size_t StartableBy(int64 ready, int64 now, int64 characterTime) const;
 	// Bytes queued, the one on the wire included.
 	size_t Queued() const { return fQueue.size(); }
 

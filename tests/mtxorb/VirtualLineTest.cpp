@@ -74,6 +74,25 @@ TEST(VirtualLineTest, FlushBetweenBytesIsReportedBeforeTheNextOnes)
 	EXPECT_EQ(output.flushes, (std::vector<size_t>{1}));
 }
 
+TEST(VirtualLineTest, BytesThatWaitedStartBackToBackOnceTheLineIsFree)
+{
+	CVirtualLine line;
+	line.Queue(kBytes, 2, 1000, kCharacter); // busy until 1200
+	struct startable_case
+	{
+		int64 ready, now;
+		size_t count;
+	} cases[] = {
+	    {0, 1100, 0},    // the line is still sending what it has
+	    {0, 1200, 1},    // the next one starts as the line frees
+	    {0, 1450, 3},    // late: every character time since then is a byte sent
+	    {1300, 1250, 0}, // not there yet
+	    {1300, 1399, 1}, // there after the line freed: from when it came
+	};
+	for (const startable_case& c : cases)
+		EXPECT_EQ(line.StartableBy(c.ready, c.now, kCharacter), c.count) << c.ready << " " << c.now;
+}
+
 TEST(VirtualLineTest, CharacterTimeFollowsTheFraming)
 {
 	struct framing_case
