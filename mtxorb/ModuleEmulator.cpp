@@ -66,21 +66,21 @@ std::string CModuleEmulator::PublishedPath() const
 
 status_t CModuleEmulator::StartCapture(const char* path)
 {
-	file_ptr file(fopen(path, "ab"), fclose);
-	if (!file)
-		return status_from_errno(errno);
-	std::lock_guard lock(fLock);
-	fCapture = std::move(file);
-	return B_OK;
+	return OpenCapture(path, "ab", fCapture);
 }
 
 status_t CModuleEmulator::StartTimedCapture(const char* path)
 {
-	file_ptr file(fopen(path, "a"), fclose);
+	return OpenCapture(path, "a", fTimedCapture);
+}
+
+status_t CModuleEmulator::OpenCapture(const char* path, const char* mode, file_ptr& capture)
+{
+	file_ptr file(fopen(path, mode), fclose);
 	if (!file)
 		return status_from_errno(errno);
 	std::lock_guard lock(fLock);
-	fTimedCapture = std::move(file);
+	capture = std::move(file);
 	return B_OK;
 }
 

@@ -75,6 +75,7 @@ private:
 	int64 CharacterTime() const;
 
 	using file_ptr = std::unique_ptr<FILE, int (*)(FILE*)>;
+	status_t OpenCapture(const char* path, const char* mode, file_ptr& capture);
 
 	status_t fInitStatus = B_NO_INIT;
 	int32 fDefaultBitsPerSecond;

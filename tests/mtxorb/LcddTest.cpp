@@ -2,6 +2,7 @@
 // driver as it would drive a module: its own server on 127.0.0.1, a small client of its text
 // protocol, and the emulated screen checked cell by cell.
 
+#include "SpawnProgram.h"
 #include "TemporaryFolder.h"
 #include "WaitFor.h"
 
@@ -11,16 +12,12 @@
 
 #include <arpa/inet.h>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -61,18 +58,7 @@ public:
 	{
 		const std::string path = folder + "/LCDd.conf";
 		std::ofstream(path) << configuration;
-		std::vector<std::string> arguments = {kLcdd, "-c", path, "-f"};
-		std::vector<char*> argv;
-		for (std::string& argument : arguments)
-			argv.push_back(argument.data());
-		argv.push_back(nullptr);
-		posix_spawn_file_actions_t actions;
-		posix_spawn_file_actions_init(&actions);
-		posix_spawn_file_actions_addopen(&actions, 1, fLog.c_str(), O_WRONLY | O_CREAT, 0600);
-		posix_spawn_file_actions_adddup2(&actions, 1, 2);
-		if (posix_spawn(&fPid, kLcdd.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-			fPid = -1;
-		posix_spawn_file_actions_destroy(&actions);
+		fPid = spawn_program(kLcdd, {"-c", path, "-f"}, fLog);
 	}
 	~CLcdd()
 	{

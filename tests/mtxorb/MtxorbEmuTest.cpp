@@ -1,6 +1,7 @@
 #include "ByteStream.h"
 #include "OpenPort.h"
 #include "PlayerProcess.h"
+#include "SpawnProgram.h"
 #include "TemporaryFolder.h"
 #include "TerminalScreen.h"
 #include "WaitFor.h"
@@ -17,11 +18,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -40,18 +38,7 @@ public:
 	CProgram(const std::string& folder, std::vector<std::string> arguments)
 	    : fOutput(folder + "/stdout"), fErrors(folder + "/stderr")
 	{
-		arguments.insert(arguments.begin(), kProgram);
-		std::vector<char*> argv;
-		for (std::string& argument : arguments)
-			argv.push_back(argument.data());
-		argv.push_back(nullptr);
-		posix_spawn_file_actions_t actions;
-		posix_spawn_file_actions_init(&actions);
-		posix_spawn_file_actions_addopen(&actions, 1, fOutput.c_str(), O_WRONLY | O_CREAT, 0600);
-		posix_spawn_file_actions_addopen(&actions, 2, fErrors.c_str(), O_WRONLY | O_CREAT, 0600);
-		if (posix_spawn(&fPid, kProgram.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-			fPid = -1;
-		posix_spawn_file_actions_destroy(&actions);
+		fPid = spawn_program(kProgram, arguments, fOutput, fErrors);
 	}
 	~CProgram()
 	{

@@ -1,0 +1,29 @@
+#include "SpawnProgram.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+
+extern char** environ;
+
+pid_t spawn_program(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& output, const std::string& errors)
+{
+	std::vector<std::string> words = arguments;
+	words.insert(words.begin(), program);
+	std::vector<char*> argv;
+	for (std::string& word : words)
+		argv.push_back(word.data());
+	argv.push_back(nullptr);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT, 0600);
+	if (errors.empty())
+		posix_spawn_file_actions_adddup2(&actions, 1, 2);
+	else
+		posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT, 0600);
+	pid_t pid = -1;
+	if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+		pid = -1;
+	posix_spawn_file_actions_destroy(&actions);
+	return pid;
+}
