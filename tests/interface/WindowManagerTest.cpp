@@ -35,6 +35,14 @@ BRect frame_of(BWindow* window)
 	return lock.Window() != NULL ? lock.Window()->Frame() : BRect();
 }
 
+// Quits WINDOW and tells whether it went away in time.
+bool close_window(BWindow* window)
+{
+	BMessenger messenger(window);
+	quit_looper(window);
+	return wait_for_window_to_close(messenger);
+}
+
 bool same_size(BRect a, BRect b)
 {
 	return a.Width() == b.Width() && a.Height() == b.Height();
@@ -106,11 +114,8 @@ TEST_F(WindowManagerTest, AWindowShownBeforeTheWindowManagerStaysAnOrdinaryWindo
 	EXPECT_TRUE(wait_for([&] { return dialogWatch.IsAbove(mainWatch); }))
 	    << "the later window opened behind the first";
 
-	for (BWindow* window : {main, dialog}) {
-		BMessenger messenger(window);
-		quit_looper(window);
-		EXPECT_TRUE(wait_for_window_to_close(messenger));
-	}
+	for (BWindow* window : {main, dialog})
+		EXPECT_TRUE(close_window(window));
 }
 
 TEST_F(WindowManagerTest, SizesAndPlacesFromTheWindowSystemHoldWithoutAFight)
@@ -150,9 +155,7 @@ TEST_F(WindowManagerTest, SizesAndPlacesFromTheWindowSystemHoldWithoutAFight)
 	EXPECT_TRUE(wait_for(
 	    [&] { return same_size(watch.Frame(), BRect(0, 0, 349, 199)) && settled(window, watch); }));
 
-	BMessenger messenger(window);
-	quit_looper(window);
-	EXPECT_TRUE(wait_for_window_to_close(messenger));
+	EXPECT_TRUE(close_window(window));
 }
 
 TEST_F(WindowManagerTest, TheLeastSizeHoldsWhenTheUserMakesTheWindowSmaller)
@@ -184,7 +187,5 @@ TEST_F(WindowManagerTest, TheLeastSizeHoldsWhenTheUserMakesTheWindowSmaller)
 		EXPECT_TRUE(same_size(lock.Window()->Frame(), BRect(0, 0, 249, 119)));
 	}
 
-	BMessenger messenger(window);
-	quit_looper(window);
-	EXPECT_TRUE(wait_for_window_to_close(messenger));
+	EXPECT_TRUE(close_window(window));
 }

@@ -52,22 +52,30 @@ private:
 	std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> fSurface;
 };
 
+// The PNG of SCREEN at WIDTH x HEIGHT, as written to a file and read back.
+CPicture png_of(const CModuleScreen& screen, int32 width, int32 height)
+{
+	CTemporaryFolder folder;
+	const std::string path = folder.Path() + "/module.png";
+	EXPECT_EQ(write_png(screen, path.c_str(), width, height), B_OK);
+	return CPicture(path);
+}
+
+// Colours read back from a PNG are off by rounding at most.
+constexpr double kColourTolerance = 1.5 / 255;
+
 void expect_colour(const picture_colour& actual, const picture_colour& expected, const char* what)
 {
-	const double tolerance = 1.5 / 255;
-	EXPECT_NEAR(actual.red, expected.red, tolerance) << what;
-	EXPECT_NEAR(actual.green, expected.green, tolerance) << what;
-	EXPECT_NEAR(actual.blue, expected.blue, tolerance) << what;
+	EXPECT_NEAR(actual.red, expected.red, kColourTolerance) << what;
+	EXPECT_NEAR(actual.green, expected.green, kColourTolerance) << what;
+	EXPECT_NEAR(actual.blue, expected.blue, kColourTolerance) << what;
 }
 
 TEST(ModulePictureTest, PngShowsLitAndUnlitDotsGapsAndBezel)
 {
-	CTemporaryFolder folder;
-	std::string path = folder.Path() + "/module.png";
 	// Column 1 a full bar, column 2 blank, at an odd picture size.
 	CModuleScreen screen = screen_after(20, 2, hex("FE 76 FE 3D 01 10"));
-	ASSERT_EQ(write_png(screen, path.c_str(), 701, 190), B_OK);
-	CPicture picture(path);
+	CPicture picture = png_of(screen, 701, 190);
 	ASSERT_TRUE(picture.Valid());
 	EXPECT_EQ(picture.Width(), 701);
 	EXPECT_EQ(picture.Height(), 190);
@@ -87,12 +95,9 @@ TEST(ModulePictureTest, PngShowsLitAndUnlitDotsGapsAndBezel)
 
 TEST(ModulePictureTest, PngDrawsTheBuiltInFontForEveryCode)
 {
-	CTemporaryFolder folder;
-	std::string path = folder.Path() + "/font.png";
 	// The full block, the right arrow and an empty code.
 	CModuleScreen screen = screen_after(3, 1, hex("FF 7E 80"));
-	ASSERT_EQ(write_png(screen, path.c_str(), 200, 80), B_OK);
-	CPicture picture(path);
+	CPicture picture = png_of(screen, 200, 80);
 	ASSERT_TRUE(picture.Valid());
 	CModuleGeometry geometry(3, 1, 200, 80);
 	module_colours colours = colours_for(screen);
@@ -118,9 +123,9 @@ TEST(ModulePictureTest, TerminalDrawsTheFullBlockSolid)
 
 bool same_colour(const picture_colour& a, const picture_colour& b)
 {
-	const double tolerance = 1.5 / 255;
-	return std::abs(a.red - b.red) < tolerance && std::abs(a.green - b.green) < tolerance &&
-	       std::abs(a.blue - b.blue) < tolerance;
+	return std::abs(a.red - b.red) < kColourTolerance &&
+	       std::abs(a.green - b.green) < kColourTolerance &&
+	       std::abs(a.blue - b.blue) < kColourTolerance;
 }
 
 TEST(ModulePictureTest, EveryDotHasTheSameSizeAndEveryGapTheSameWidth)
