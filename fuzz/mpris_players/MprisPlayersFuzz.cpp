@@ -24,7 +24,8 @@ namespace {
 	std::abort();
 }
 
-// The body parsed from the rest of the line; NULL when it is not a value.
+// The body parsed from the rest of the line, a reference of the caller's (GLib's parser returns
+// it non-floating); NULL when it is not a value.
 GVariant* parse_body(std::istringstream& line)
 {
 	std::string text;
@@ -63,7 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		GVariant* body = parse_body(line);
 		if (body == nullptr)
 			continue;
-		g_variant_ref_sink(body);
 		if (operation == "owner")
 			players.OwnerChanged(body);
 		else if (operation == "changed")

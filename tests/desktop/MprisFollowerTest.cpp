@@ -159,6 +159,8 @@ TEST_F(MprisFollowerTest, IgnoresSignalsWhoseBodiesHaveTheWrongType)
 		EXPECT_TRUE(g_dbus_connection_emit_signal(intruder, nullptr, "/org/mpris/MediaPlayer2",
 		                                          "org.freedesktop.DBus.Properties",
 		                                          "PropertiesChanged", body, nullptr));
+		// The parser's reference is not floating, so the signal did not take it.
+		g_variant_unref(body);
 	}
 	g_dbus_connection_flush_sync(intruder, nullptr, nullptr);
 	EXPECT_TRUE(TitleBecomes(follower, "Still listening"));
