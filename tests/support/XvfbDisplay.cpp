@@ -140,6 +140,11 @@ std::string start_xvfb()
 	if (!wait_for([&] { return open_display(display) != nullptr; }, deadline - system_time(),
 	              20000))
 		return "";
+	// SDL asks libdbus for the session bus when it opens the display. Without an address
+	// libdbus forks to start one for the display, and a fork of a program with threads can hang
+	// under the thread sanitizer before it execs: programs on this server, the test's own
+	// included, find no bus at once unless a test gives them its own.
+	setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus", 0);
 	return display;
 }
 
