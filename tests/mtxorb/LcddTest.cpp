@@ -2,21 +2,18 @@
 // driver as it would drive a module: its own server on 127.0.0.1, a small client of its text
 // protocol, and the emulated screen checked cell by cell.
 
-#include "SpawnProgram.h"
+#include "DriverProcess.h"
+#include "ScreenCells.h"
 #include "TemporaryFolder.h"
-#include "WaitFor.h"
 
 #include <ModuleEmulator.h>
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -49,38 +46,6 @@ int free_local_port()
 		close(fd);
 	return port;
 }
-
-// LCDd in the foreground with a configuration of its own, ended by SIGTERM as a service is.
-class CLcdd
-{
-public:
-	CLcdd(const std::string& folder, const std::string& configuration) : fLog(folder + "/lcdd.log")
-	{
-		const std::string path = folder + "/LCDd.conf";
-		std::ofstream(path) << configuration;
-		fPid = spawn_program(kLcdd, {"-c", path, "-f"}, fLog);
-	}
-	~CLcdd()
-	{
-		if (fPid <= 0)
-			return;
-		kill(fPid, SIGTERM);
-		if (!wait_for([&] { return waitpid(fPid, nullptr, WNOHANG) == fPid; })) {
-			kill(fPid, SIGKILL);
-			waitpid(fPid, nullptr, 0);
-		}
-	}
-	bool Running() const { return fPid > 0 && waitpid(fPid, nullptr, WNOHANG) == 0; }
-	std::string Log() const
-	{
-		std::ifstream file(fLog);
-		return std::string(std::istreambuf_iterator<char>(file), {});
-	}
-
-private:
-	std::string fLog;
-	pid_t fPid = -1;
-};
 
 // A client of LCDd's text protocol: a line out, its answer line back.
 class CLcdClient
@@ -165,14 +130,6 @@ protected:
 	CTemporaryFolder fFolder;
 };
 
-std::string blocks(int32 count)
-{
-	std::string text;
-	for (int32 i = 0; i < count; i++)
-		text += "█";
-	return text;
-}
-
 TEST_P(LcddTest, ScreensLookAsOnAModuleWithEveryCommandUnderstood)
 {
 	const lcdd_case& c = GetParam();
@@ -180,7 +137,9 @@ TEST_P(LcddTest, ScreensLookAsOnAModuleWithEveryCommandUnderstood)
 	ASSERT_EQ(module.InitCheck(), B_OK);
 	const int port = free_local_port();
 	ASSERT_GT(port, 0);
-	CLcdd server(fFolder.Path(), Configuration(module.SlavePath(), port));
+	const std::string configuration =
+	    write_configuration(fFolder.Path() + "/LCDd.conf", Configuration(module.SlavePath(), port));
+	CDriverProcess server(kLcdd, {"-c", configuration, "-f"}, fFolder.Path() + "/lcdd.log");
 	CLcdClient client(port);
 	ASSERT_TRUE(client.Connected()) << server.Log();
 	ASSERT_EQ(client.Send("hello").rfind("connect LCDproc", 0), 0u);

@@ -8,6 +8,15 @@
 #include <string>
 #include <vector>
 
+// COUNT full cells, as the font's block 0xFF shows in the text.
+inline std::string blocks(int32 count)
+{
+	std::string text;
+	for (int32 i = 0; i < count; i++)
+		text += "█";
+	return text;
+}
+
 // The cells of one row, each one character.
 inline std::vector<std::string> cells_of(const std::string& row)
 {

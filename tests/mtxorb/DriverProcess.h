@@ -1,0 +1,54 @@
+#pragma once
+
+// Another program's LCD driver (LCDd, lcd4linux) run in the foreground against the emulator,
+// its output in a log file, and ended by SIGTERM as a service is.
+
+#include "SpawnProgram.h"
+#include "TextFile.h"
+#include "WaitFor.h"
+
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+// Writes a driver's configuration to PATH, readable by this user alone (lcd4linux refuses one
+// that others may read), and returns PATH.
+inline std::string write_configuration(const std::string& path, const std::string& text)
+{
+	std::ofstream(path) << text;
+	chmod(path.c_str(), 0600);
+	return path;
+}
+
+class CDriverProcess
+{
+public:
+	CDriverProcess(const std::string& program, const std::vector<std::string>& arguments,
+	               const std::string& log)
+	    : fLog(log), fPid(spawn_program(program, arguments, log))
+	{
+	}
+	~CDriverProcess()
+	{
+		if (fPid <= 0)
+			return;
+		kill(fPid, SIGTERM);
+		if (!wait_for([&] { return waitpid(fPid, nullptr, WNOHANG) == fPid; })) {
+			kill(fPid, SIGKILL);
+			waitpid(fPid, nullptr, 0);
+		}
+	}
+	CDriverProcess(const CDriverProcess&) = delete;
+	CDriverProcess& operator=(const CDriverProcess&) = delete;
+
+	bool Running() const { return fPid > 0 && waitpid(fPid, nullptr, WNOHANG) == 0; }
+	std::string Log() const { return read_file(fLog); }
+
+private:
+	std::string fLog;
+	pid_t fPid;
+};
