@@ -22,7 +22,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -31,45 +30,34 @@ const std::string kBinDir = GLOWBAR_BIN_DIR;
 constexpr bigtime_t kSettleTime = 3000000;
 constexpr bigtime_t kMeasureTime = 20000000;
 
-// Clock ticks of CPU (user and system) a process or thread has used, from its stat file; the
-// name comes in parentheses before them.
-bool read_cpu_ticks(const std::string& statPath, std::string* name, long long* ticks)
+// The CPU time, in nanoseconds, that each thread of a process has run, by thread name (the
+// kernel keeps 15 bytes of a name): the scheduler's own count in schedstat, exact where the
+// stat file's clock ticks sample the running thread 100 times a second and miss or double the
+// short wake-ups of a follower. A thread that ends within the span is not counted; the
+// follower's threads all live from its start to its end.
+std::map<std::string, long long> thread_runtimes(pid_t pid)
 {
-	std::ifstream in(statPath);
-	std::string line;
-	if (!std::getline(in, line))
-		return false;
-	const size_t open = line.find('('), close = line.rfind(')');
-	if (open == std::string::npos || close == std::string::npos)
-		return false;
-	*name = line.substr(open + 1, close - open - 1);
-	std::istringstream fields(line.substr(close + 2));
-	std::string field;
-	long long user = 0, system = 0;
-	// Fields 3-13 come before utime (14) and stime (15).
-	for (int index = 3; index <= 15 && fields >> field; index++) {
-		if (index == 14)
-			user = std::atoll(field.c_str());
-		if (index == 15)
-			system = std::atoll(field.c_str());
-	}
-	*ticks = user + system;
-	return true;
-}
-
-// Ticks per thread name of a process (the kernel keeps 15 bytes of a name).
-std::map<std::string, long long> thread_ticks(pid_t pid)
-{
-	std::map<std::string, long long> ticks;
+	std::map<std::string, long long> runtimes;
 	const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
 	std::error_code error;
 	for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
 		std::string name;
-		long long used;
-		if (read_cpu_ticks(task.path() / "stat", &name, &used))
-			ticks[name] += used;
+		long long ran = 0;
+		if (std::getline(std::ifstream(task.path() / "comm"), name) &&
+		    std::ifstream(task.path() / "schedstat") >> ran)
+			runtimes[name] += ran;
 	}
-	return ticks;
+	return runtimes;
+}
+
+// Whether the process still runs: its state in the stat file, after its name in parentheses.
+bool running(pid_t pid)
+{
+	std::string line;
+	if (!std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), line))
+		return false;
+	const size_t close = line.rfind(')');
+	return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
 } // namespace
@@ -113,15 +101,12 @@ int main()
 	snooze(kSettleTime);
 
 	const pid_t pid = player.Pid();
-	std::string name;
-	long long before = 0, after = 0;
-	const auto threadsBefore = thread_ticks(pid);
-	read_cpu_ticks("/proc/" + std::to_string(pid) + "/stat", &name, &before);
+	const auto before = thread_runtimes(pid);
 	const bigtime_t start = system_time();
 	snooze(kMeasureTime);
-	const bool alive = read_cpu_ticks("/proc/" + std::to_string(pid) + "/stat", &name, &after);
-	const double seconds = double(system_time() - start) / 1e6;
-	const auto threadsAfter = thread_ticks(pid);
+	const auto after = thread_runtimes(pid);
+	const double nanoseconds = double(system_time() - start) * 1000.0;
+	const bool alive = running(pid);
 	player.Signal(SIGTERM);
 	player.Wait(10000000);
 	module.Signal(SIGTERM);
@@ -132,15 +117,19 @@ int main()
 		return 0;
 	}
 
-	const double tick = double(sysconf(_SC_CLK_TCK));
+	long long total = 0;
+	std::map<std::string, long long> used;
+	for (const auto& [thread, ran] : after) {
+		const auto earlier = before.find(thread);
+		used[thread] = ran - (earlier != before.end() ? earlier->second : 0);
+		total += used[thread];
+	}
 	print_bench_row("desktop", "follow: whole process", "CPU, share of one core",
-	                100.0 * double(after - before) / tick / seconds, "%");
-	for (const auto& [thread, ticks] : threadsAfter) {
-		const auto earlier = threadsBefore.find(thread);
-		const long long used = ticks - (earlier != threadsBefore.end() ? earlier->second : 0);
-		if (used > 0)
+	                100.0 * double(total) / nanoseconds, "%");
+	for (const auto& [thread, ran] : used) {
+		if (ran > 0)
 			print_bench_row("desktop", "follow: " + thread, "CPU, share of one core",
-			                100.0 * double(used) / tick / seconds, "%");
+			                100.0 * double(ran) / nanoseconds, "%");
 	}
 	return 0;
 }
