@@ -55,29 +55,44 @@ status_t check_private_folder(const std::string& path, bool create, std::string*
 	return B_PERMISSION_DENIED;
 }
 
+bool is_valid_name(const char* name)
+{
+	return name[0] != '\0' && std::strchr(name, '/') == nullptr && std::strcmp(name, ".") != 0 &&
+	       std::strcmp(name, "..") != 0;
+}
+
 std::string lock_path(const std::string& folder, const std::string& name)
 {
 	return folder + "/." + name + ".lock";
 }
 
+// The lock file beside the link NAME, opened (made when missing); a negative errno on failure.
+int open_lock_file(const std::string& folder, const std::string& name)
+{
+	const int lock = open(lock_path(folder, name).c_str(),
+	                      O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+	return lock >= 0 ? lock : -errno;
+}
+
 // Whether the link NAME in the ports folder is followed: only while its publisher holds the
 // lock beside it. A pseudo-terminal's number is reused by the next terminal opened, so the link
-// of a program that died may lead into somebody's shell. A dead link is removed, under its
-// lock, so that no publisher is making a new one meanwhile.
+// of a program that died may lead into somebody's shell. Lookups share the lock, so that two
+// at once never take each other for the publisher, who holds it alone; a dead link is removed
+// while it is shared, so that no publisher is making a new one meanwhile.
 bool is_live_link(const std::string& folder, const std::string& name)
 {
 	const std::string link = folder + "/" + name;
 	struct stat info;
-	if (lstat(link.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+	if (!is_valid_name(name.c_str()) || lstat(link.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
 		return false;
-	int lock = lock_serial_port_name(folder.c_str(), name.c_str(), 0);
-	if (lock == B_NAME_IN_USE)
-		return true;
-	if (lock >= 0) {
+	const int lock = open_lock_file(folder, name);
+	if (lock < 0)
+		return false;
+	const bool published = flock(lock, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+	if (!published)
 		unlink(link.c_str());
-		close(lock);
-	}
-	return false;
+	close(lock);
+	return published;
 }
 
 bool starts_with(const char* text, const char* prefix)
@@ -102,12 +117,6 @@ bool entry_exists(const std::string& path)
 {
 	struct stat info;
 	return lstat(path.c_str(), &info) == 0;
-}
-
-bool is_valid_name(const char* name)
-{
-	return name[0] != '\0' && std::strchr(name, '/') == nullptr && std::strcmp(name, ".") != 0 &&
-	       std::strcmp(name, "..") != 0;
 }
 
 // ttyS devices exist for every possible UART; only those with hardware behind them have a
@@ -239,11 +248,11 @@ int lock_serial_port_name(const char* folder, const char* name, bigtime_t patien
 {
 	if (folder == nullptr || name == nullptr || !is_valid_name(name))
 		return B_BAD_VALUE;
-	const std::string path = lock_path(folder, name);
-	int lock = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+	const int lock = open_lock_file(folder, name);
 	if (lock < 0)
-		return status_from_errno(errno);
-	// A lookup holds a free lock for a moment while it checks a link; a publisher waits that out.
+		return status_from_errno(-lock);
+	// A lookup shares a free lock for a moment while it checks a link; a publisher waits that
+	// out.
 	const bigtime_t deadline = system_time() + patience;
 	while (flock(lock, LOCK_EX | LOCK_NB) != 0) {
 		const int error = errno;

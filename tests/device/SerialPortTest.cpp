@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -351,6 +352,13 @@ TEST_F(SerialPortTest, APseudoTerminalOpensOnlyThroughALiveLink)
 	for (const std::string& link : {byName, byPath, listed})
 		EXPECT_FALSE(std::filesystem::is_symlink(link)) << link;
 	EXPECT_TRUE(std::filesystem::is_symlink(Line()));
+
+	// Another program that looks the same dead link up at that moment shares its lock: it is
+	// no publisher, and the link is still not followed.
+	const std::string lookedUp = PublishPort("dead-while-looked-up");
+	ASSERT_EQ(flock(fLocks.back(), LOCK_SH), 0);
+	EXPECT_EQ(port.Open(lookedUp.c_str()), B_UNPUBLISHED_TERMINAL);
+	EXPECT_FALSE(std::filesystem::is_symlink(lookedUp));
 }
 
 TEST_F(SerialPortTest, CloseGivesTheTerminalBackAsOpenFoundIt)
