@@ -138,6 +138,7 @@ void CModuleEmulator::Run()
 		// The port is read only while the line has room, so a writer that outruns the line
 		// fills the terminal's buffer and then waits in write(), as at a UART. A flush is
 		// news even when the line is full.
+		fCharacterTime = CharacterTime();
 		const short portEvents = LineRoom() > 0 ? POLLIN | POLLPRI : POLLPRI;
 		pollfd watched[3] = {{fTerminal.MasterFd(), portEvents, 0},
 		                     {fWakeFd, POLLIN, 0},
@@ -162,6 +163,8 @@ void CModuleEmulator::Run()
 		if (ppoll(watched, 3, next >= 0 ? &wait : nullptr, nullptr) < 0 && errno != EINTR)
 			break;
 		const int64 now = monotonic_ns();
+		// The writer may have set the line anew while this thread slept.
+		fCharacterTime = CharacterTime();
 		// Every wake looks at the port: what the line would have sent while this thread slept
 		// is taken then, however late it woke.
 		ReadPort(now);
@@ -180,7 +183,7 @@ void CModuleEmulator::Run()
 
 int64 CModuleEmulator::IdleGap() const
 {
-	return std::max<int64>(kMinIdleGap, 10 * CharacterTime());
+	return std::max<int64>(kMinIdleGap, 10 * fCharacterTime);
 }
 
 void CModuleEmulator::EndBurst()
@@ -206,7 +209,7 @@ void CModuleEmulator::EndBurst()
 void CModuleEmulator::ReadPort(int64 now)
 {
 	uint8 packet[1 + kMaxLineRoom];
-	const int64 characterTime = CharacterTime();
+	const int64 characterTime = fCharacterTime;
 	for (;;) {
 		// Packet mode: the first byte says whether data follows or what happened to the port.
 		// With nothing to take, a read of one byte takes a flush notice and never data. The
@@ -241,7 +244,6 @@ void CModuleEmulator::ReadPort(int64 now)
 		if ((packet[0] & TIOCPKT_FLUSHWRITE) != 0)
 			FlushPort(now);
 	}
-	NoteWaitingInPort();
 }
 
 void CModuleEmulator::FlushPort(int64 now)
@@ -251,7 +253,7 @@ void CModuleEmulator::FlushPort(int64 now)
 	// what the line took since, were in the port when it came. The flush is taken to come no
 	// earlier than this thread sees it, so the ones the line would have started by now had
 	// left: a late look never cuts what a module would have had whole. The rest went with it.
-	const int64 characterTime = CharacterTime();
+	const int64 characterTime = fCharacterTime;
 	const int64 ready = fReadyFrom >= 0 ? fReadyFrom : now;
 	uint8 packet[1 + kMaxLineRoom];
 	size_t dropped = 0;
@@ -292,7 +294,7 @@ size_t CModuleEmulator::LineRoom() const
 {
 	// A few characters, a few milliseconds' worth, so that the next byte is queued when the
 	// one before it leaves even if this thread wakes late.
-	const int64 characterTime = std::max<int64>(1, CharacterTime());
+	const int64 characterTime = std::max<int64>(1, fCharacterTime);
 	const size_t capacity =
 	    std::min<size_t>(kMaxLineRoom, kMinLineRoom + size_t(kLineRoomTime / characterTime));
 	return fLine.Queued() >= capacity ? 0 : capacity - fLine.Queued();
@@ -334,7 +336,7 @@ void CModuleEmulator::Deliver(int64 now)
 	}
 	// The answers travel back on the line, one character time apart, after the command's last
 	// byte has arrived.
-	const int64 characterTime = answers.empty() ? 0 : CharacterTime();
+	const int64 characterTime = fCharacterTime;
 	for (uint8 answer : answers) {
 		fAnswerLineFreeAt = std::max(now, fAnswerLineFreeAt) + characterTime;
 		fAnswers.emplace_back(fAnswerLineFreeAt, answer);

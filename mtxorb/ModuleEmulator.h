@@ -72,6 +72,7 @@ private:
 	// The line has been idle long enough: the burst is complete. Called with fLock held.
 	void EndBurst();
 	int64 IdleGap() const;
+	// From the settings on the slave, what a UART would use.
 	int64 CharacterTime() const;
 
 	using file_ptr = std::unique_ptr<FILE, int (*)(FILE*)>;
@@ -89,6 +90,9 @@ private:
 	static constexpr int64 kMinIdleGap = 1000000;   // ns
 
 	CVirtualLine fLine; // line thread only
+	// The line's character time as the writer has set it, read once a wake: its settings cost
+	// two system calls.
+	int64 fCharacterTime = 0; // line thread only
 	// Bytes the writer had put in the port that the line had not read, at the last look.
 	size_t fWaitingInPort = 0; // line thread only
 	// The earliest the port's bytes could have started: they were there, or came while the line
