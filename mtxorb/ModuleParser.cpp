@@ -62,7 +62,10 @@ constexpr command_info kCommands[] = {
     {0x35, 0, 0},     // serial number
     {0x3A, 2, 0x003}, // software flow control on: almost full, almost empty
     {0x3B, 0, 0},     // software flow control off
-    // Output off / on: the output's number on keypad modules, nothing on the others.
+    // Output off / on: the output's number on keypad modules, nothing on the others. The first
+    // row a module's family has is the one it takes.
+    {kOutputOff, 1, 0, kKeypadModules},
+    {kOutputOn, 1, 0, kKeypadModules},
     {kOutputOff, 0, 0},
     {kOutputOn, 0, 0},
     {0x59, 1, 0x001, kVfdModules}, // VFD brightness 0-3
@@ -88,7 +91,7 @@ const command_info* find_command(uint8 code, ModuleModel model)
 			continue;
 		if ((info.families == kKeypadModules && !has_keypad(model)) ||
 		    (info.families == kVfdModules && !is_vfd(model)))
-			return nullptr;
+			continue;
 		return &info;
 	}
 	return nullptr;
@@ -167,8 +170,6 @@ void CModuleParser::StartCommand(uint8 code)
 	}
 	fCommand = code;
 	fNeeded = info->parameters;
-	if ((code == kOutputOff || code == kOutputOn) && has_keypad(fModel))
-		fNeeded = 1;
 	fValueMask = info->valueMask;
 	fReceived = 0;
 	if (fNeeded == 0)
