@@ -90,80 +90,62 @@ void CDisplayServer::RemoveWindow(int32 id)
 	Wake();
 }
 
-void CDisplayServer::SetTitle(int32 id, const std::string& title)
+void CDisplayServer::ChangeWindow(int32 id, const std::function<void(CWindowInfo&)>& change,
+                                  bool wake)
 {
 	{
 		std::lock_guard<std::mutex> lock(fLock);
 		auto found = fWindows.find(id);
 		if (found == fWindows.end())
 			return;
-		found->second.info.title = title;
+		change(found->second.info);
 	}
-	Wake();
+	if (wake)
+		Wake();
+}
+
+void CDisplayServer::SetTitle(int32 id, const std::string& title)
+{
+	ChangeWindow(id, [&](CWindowInfo& info) { info.title = title; });
 }
 
 void CDisplayServer::RequestFrame(int32 id, BRect frame)
 {
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		auto found = fWindows.find(id);
-		if (found == fWindows.end())
-			return;
-		found->second.info.frame = frame;
-		found->second.info.frameRequest++;
-	}
-	Wake();
+	ChangeWindow(id, [&](CWindowInfo& info) {
+		info.frame = frame;
+		info.frameRequest++;
+	});
 }
 
 void CDisplayServer::NoteFrame(int32 id, BRect frame)
 {
-	std::lock_guard<std::mutex> lock(fLock);
-	auto found = fWindows.find(id);
-	if (found != fWindows.end())
-		found->second.info.frame = frame;
+	ChangeWindow(
+	    id, [&](CWindowInfo& info) { info.frame = frame; }, false);
 }
 
 void CDisplayServer::SetSizeLimits(int32 id, float minWidth, float maxWidth, float minHeight,
                                    float maxHeight)
 {
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		auto found = fWindows.find(id);
-		if (found == fWindows.end())
-			return;
-		CWindowInfo& info = found->second.info;
+	ChangeWindow(id, [&](CWindowInfo& info) {
 		info.minWidth = minWidth;
 		info.maxWidth = maxWidth;
 		info.minHeight = minHeight;
 		info.maxHeight = maxHeight;
-	}
-	Wake();
+	});
 }
 
 void CDisplayServer::SetVisible(int32 id, bool visible)
 {
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		auto found = fWindows.find(id);
-		if (found == fWindows.end())
-			return;
-		found->second.info.visible = visible;
-	}
-	Wake();
+	ChangeWindow(id, [&](CWindowInfo& info) { info.visible = visible; });
 }
 
 void CDisplayServer::SetLookAndFlags(int32 id, window_look look, uint32 flags, bool popup)
 {
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		auto found = fWindows.find(id);
-		if (found == fWindows.end())
-			return;
-		found->second.info.look = look;
-		found->second.info.flags = flags;
-		found->second.info.popup = popup;
-	}
-	Wake();
+	ChangeWindow(id, [&](CWindowInfo& info) {
+		info.look = look;
+		info.flags = flags;
+		info.popup = popup;
+	});
 }
 
 void CDisplayServer::Publish(int32 id, const uint8* data, int32 width, int32 height, int32 stride,

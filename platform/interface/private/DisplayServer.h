@@ -14,6 +14,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -107,6 +108,9 @@ public:
 private:
 	CDisplayServer();
 	void Wake();
+	// Changes what is known of window ID under the lock, then wakes the display to show it
+	// (unless the change came from the display itself); nothing when the window is gone.
+	void ChangeWindow(int32 id, const std::function<void(CWindowInfo&)>& change, bool wake = true);
 
 	struct Record
 	{
