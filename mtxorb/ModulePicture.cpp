@@ -79,9 +79,11 @@ CModuleGeometry::CModuleGeometry(int32 columns, int32 rows, double width, double
 	double down = span(rows, CModuleScreen::kDotRows, kRowGap);
 	fPitch = whole_pitch(std::min(width / across, height / down));
 	fDotSize = dot_size(fPitch);
+	fDotInset = (fPitch - fDotSize) / 2;
 	fLeft = (width - across * fPitch) / 2;
 	fTop = (height - down * fPitch) / 2;
 	if (fPitch >= 1) {
+		fDotInset = std::floor(fDotInset);
 		fLeft = std::floor(fLeft);
 		fTop = std::floor(fTop);
 	}
@@ -111,10 +113,7 @@ picture_rect CModuleGeometry::Cell(int32 column, int32 row) const
 picture_rect CModuleGeometry::Dot(int32 column, int32 row, int32 x, int32 y) const
 {
 	picture_rect cell = Cell(column, row);
-	double gap = (fPitch - fDotSize) / 2;
-	if (fPitch >= 1)
-		gap = std::floor(gap);
-	return {cell.x + x * fPitch + gap, cell.y + y * fPitch + gap, fDotSize, fDotSize};
+	return {cell.x + x * fPitch + fDotInset, cell.y + y * fPitch + fDotInset, fDotSize, fDotSize};
 }
 
 void draw_module(cairo_t* cairo, const CModuleScreen& screen, double width, double height)
@@ -141,7 +140,7 @@ void draw_module(cairo_t* cairo, const CModuleScreen& screen, double width, doub
 
 status_t write_png(const CModuleScreen& screen, const char* path, int32 width, int32 height)
 {
-	if (width < 1 || height < 1 || width > 16384 || height > 16384)
+	if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide)
 		return B_BAD_VALUE;
 	std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
 	    cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), cairo_surface_destroy);

@@ -55,6 +55,7 @@ private:
 	int32 fRows;
 	double fPitch;
 	double fDotSize;
+	double fDotInset; // from a dot's pitch square to the dot
 	double fLeft;
 	double fTop;
 };
@@ -62,5 +63,8 @@ private:
 // Draws the module into (0, 0, width, height) of any Cairo context: the PNG writer and window
 // views share it.
 void draw_module(cairo_t* cairo, const CModuleScreen& screen, double width, double height);
+
+// The largest picture side write_png draws, in pixels.
+constexpr int32 kMaxPictureSide = 16384;
 
 status_t write_png(const CModuleScreen& screen, const char* path, int32 width, int32 height);

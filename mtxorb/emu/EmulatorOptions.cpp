@@ -2,6 +2,7 @@
 
 #include <CommandLine.h>
 #include <DisplaySize.h>
+#include <ModulePicture.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -41,7 +42,6 @@ const char* const kUsage =
 namespace {
 
 constexpr long kMaxBitsPerSecond = 4000000;
-constexpr int32 kMaxPictureSide = 16384;
 
 bool parse_int(const char* text, char** end, long& value)
 {
