@@ -58,11 +58,12 @@ std::string cell_character(const CModuleScreen& screen, int32 column, int32 row)
 	return block;
 }
 
-std::string braille_line(const CModuleScreen& screen, int32 row, int32 line, int32 columns)
+// One of a row's braille lines, from the dots its cells show.
+std::string braille_line(const CModuleScreen::Glyph* cells, int32 line, int32 columns)
 {
 	std::string text;
 	for (int32 column = 0; column < columns; column++) {
-		const CModuleScreen::Glyph dots = screen.ShownDotsAt(column, row);
+		const CModuleScreen::Glyph& dots = cells[column];
 		for (int32 part = 0; part < kCellWidth; part++) {
 			int bits = 0;
 			for (int32 y = 0; y < 4; y++) {
@@ -106,8 +107,11 @@ std::string render_terminal(const CModuleScreen& screen, int32 width)
 			picture += side + "\033[0m\n";
 			continue;
 		}
+		CModuleScreen::Glyph cells[CModuleScreen::kMaxColumns];
+		for (int32 column = 0; column < columns; column++)
+			cells[column] = screen.ShownDotsAt(column, row);
 		for (int32 line = 0; line < kCellHeight; line++)
-			picture += start + side + braille_line(screen, row, line, columns) + side + "\033[0m\n";
+			picture += start + side + braille_line(cells, line, columns) + side + "\033[0m\n";
 	}
 	return picture + blankLine;
 }
