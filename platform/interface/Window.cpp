@@ -481,19 +481,6 @@ void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, flo
 	ResizeTo(fFrame.Width(), fFrame.Height());
 }
 
-void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
-                            float* maxHeight) const
-{
-	if (minWidth != NULL)
-		*minWidth = fMinWidth;
-	if (maxWidth != NULL)
-		*maxWidth = fMaxWidth;
-	if (minHeight != NULL)
-		*minHeight = fMinHeight;
-	if (maxHeight != NULL)
-		*maxHeight = fMaxHeight;
-}
-
 BRect BWindow::LimitedFrame(BRect frame) const
 {
 	frame.right = frame.left + std::clamp(frame.Width(), fMinWidth, fMaxWidth);

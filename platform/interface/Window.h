@@ -124,7 +124,6 @@ public:
 	void ResizeBy(float dx, float dy);
 	// Sizes (pixels - 1) the user cannot resize the window past; ResizeTo keeps them too.
 	void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
-	void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const;
 	void CenterOnScreen();
 
 	const char* Title() const { return fTitle.c_str(); }

@@ -182,11 +182,10 @@ status_t save_window_png(const BMessenger& window, const char* path)
 	window_image image;
 	if (!get_window_image(window, &image))
 		return B_BAD_VALUE;
-	cairo_surface_t* surface = cairo_image_surface_create_for_data(
+	const glowbar_interface::cairo_surface_ptr surface(cairo_image_surface_create_for_data(
 	    (unsigned char*)image.pixels.data(), CAIRO_FORMAT_ARGB32, image.width, image.height,
-	    image.width * 4);
-	cairo_status_t status = cairo_surface_write_to_png(surface, path);
-	cairo_surface_destroy(surface);
+	    image.width * 4));
+	cairo_status_t status = cairo_surface_write_to_png(surface.get(), path);
 	return status == CAIRO_STATUS_SUCCESS ? B_OK : B_IO_ERROR;
 }
 
