@@ -12,9 +12,7 @@
 #include <GlowbarSettings.h>
 #include <OS.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
