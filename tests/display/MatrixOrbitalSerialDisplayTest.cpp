@@ -9,6 +9,7 @@
 #include <termios.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,37 @@ TEST_F(MatrixOrbitalSerialDisplayTest, EveryOperationSendsItsCommandBytes)
 		                 received.begin() + starts[i] + cases[i].wire.size());
 		EXPECT_EQ(sent, cases[i].wire);
 	}
+}
+
+TEST(MatrixOrbitalSerialDisplay, AModuleThatGoesAwayIsLetGoAndTakenBackUnderItsName)
+{
+	// A name only the ports folder has: serial1 would fall back to /dev/ttyS0 while it is away.
+	CTemporaryFolder xdg{kXdgConfig | kXdgRuntime};
+	auto module = std::make_unique<CTestPort>("lcd");
+	CMatrixOrbitalSerialDisplay display;
+	ASSERT_EQ(display.Init("lcd"), B_OK);
+	display.Clear();
+	ASSERT_TRUE(module->WaitForCount(2));
+	EXPECT_EQ(display.TakeBytesSent(), 2);
+	EXPECT_FALSE(display.ModuleGone());
+
+	// Unplugged: the line hangs up and its name goes. The write that finds it so closes the
+	// port, and commands are dropped from then on.
+	module.reset();
+	display.Clear();
+	EXPECT_TRUE(display.ModuleGone());
+	display.TakeBytesSent();
+	display.Home();
+	EXPECT_EQ(display.TakeBytesSent(), 0);
+	EXPECT_NE(display.Reopen(), B_OK);
+	EXPECT_TRUE(display.ModuleGone());
+
+	// Back under the same name, behind another terminal.
+	module = std::make_unique<CTestPort>("lcd");
+	ASSERT_EQ(display.Reopen(), B_OK);
+	EXPECT_FALSE(display.ModuleGone());
+	display.Home();
+	EXPECT_TRUE(module->WaitFor([](const Bytes& bytes) { return bytes == Bytes{0xFE, 0x48}; }));
 }
 
 TEST(DataRateInBps, MapsTheSpeedEnumerationInItsOwnOrder)
