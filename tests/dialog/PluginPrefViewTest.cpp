@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -206,6 +207,17 @@ struct module_picture
 	CModuleParser parser;
 };
 
+// Waits until what PORT received, fed to a module of the size, shows what SHOWS looks for.
+bool port_shows(const CTestPort& port, int32 columns, int32 rows,
+                const std::function<bool(const module_picture&)>& shows)
+{
+	return port.WaitFor([&](const std::vector<uint8_t>& bytes) {
+		module_picture seen(columns, rows);
+		seen.Feed(bytes);
+		return shows(seen);
+	});
+}
+
 // The start-up sequence as the module sees it: wrap and scroll off, no cursor, backlight on,
 // a cleared screen and the vertical bar characters loaded.
 bool started_up(const module_picture& picture)
@@ -319,11 +331,7 @@ TEST_F(PluginPrefViewTest, APortsStableNameIsOfferedReadablyAndOpensTheAdapter)
 	ASSERT_TRUE(pick(*window, "SerialSel", "FTDI FT232R USB UART A50285BI (ttyUSB3)"));
 	window->Click("OkButton");
 	ASSERT_TRUE(window->WaitUntilGone());
-	ASSERT_TRUE(fOther.WaitFor([](const std::vector<uint8_t>& bytes) {
-		module_picture seen(20, 2);
-		seen.Feed(bytes);
-		return started_up(seen);
-	}));
+	ASSERT_TRUE(port_shows(fOther, 20, 2, started_up));
 	EXPECT_EQ(SavedSettings().fSerialDevice, BString(stable.c_str()));
 }
 
@@ -331,9 +339,7 @@ TEST_F(PluginPrefViewTest, OkAppliesSizeDeviceAndTitleTogetherAndRestartsTheBars
 {
 	StartPlugin();
 	RenderLoud();
-	ASSERT_TRUE(fSerial1.WaitFor([](const std::vector<uint8_t>& bytes) {
-		module_picture seen(20, 2);
-		seen.Feed(bytes);
+	ASSERT_TRUE(port_shows(fSerial1, 20, 2, [](const module_picture& seen) {
 		return seen.Frames() >= 1 && seen.screen.CodeAt(19, 0) == 0; // a full cell on top
 	}));
 	auto window = OpenPrefs();
@@ -351,11 +357,8 @@ TEST_F(PluginPrefViewTest, OkAppliesSizeDeviceAndTitleTogetherAndRestartsTheBars
 	// The new device got the start-up sequence, then frames of 40 empty bars: the levels were
 	// zeroed with the new width.
 	module_picture picture(40, 4);
-	ASSERT_TRUE(fOther.WaitFor([&](const std::vector<uint8_t>& bytes) {
-		module_picture seen(40, 4);
-		seen.Feed(bytes);
-		return seen.Frames() >= 2;
-	}));
+	ASSERT_TRUE(
+	    port_shows(fOther, 40, 4, [](const module_picture& seen) { return seen.Frames() >= 2; }));
 	picture.Feed(fOther.Bytes());
 	EXPECT_TRUE(started_up(picture));
 	for (int32 column = 0; column < 40; column++)
@@ -380,11 +383,7 @@ TEST_F(PluginPrefViewTest, OkWithoutChangesReopensTheDeviceAndTakesTheCheckbox)
 	window->Click("OkButton");
 	ASSERT_TRUE(window->WaitUntilGone());
 
-	ASSERT_TRUE(fSerial1.WaitFor([](const std::vector<uint8_t>& bytes) {
-		module_picture seen(20, 2);
-		seen.Feed(bytes);
-		return started_up(seen);
-	}));
+	ASSERT_TRUE(port_shows(fSerial1, 20, 2, started_up));
 	const CGlowbarSettings saved = SavedSettings();
 	EXPECT_EQ(saved.fDisplayWidth, 20);
 	EXPECT_EQ(saved.fSerialDevice, BString("serial1"));
