@@ -82,6 +82,22 @@ protected:
 	CTemporaryFolder fFolder;
 };
 
+// Beside the folder's regular files, a FIFO (fifo.settings) and a link to a terminal
+// (tty.settings) where a settings file would be.
+class SettingsFileOtherKindsTest : public SettingsFileTest
+{
+protected:
+	void SetUp() override
+	{
+		ASSERT_TRUE(fFifo.IsValid());
+		ASSERT_FALSE(fTerminal.SlavePath().empty());
+		ASSERT_EQ(symlink(fTerminal.SlavePath().c_str(), (fFolder / "tty.settings").c_str()), 0);
+	}
+
+	CFifoFile fFifo{fFolder / "fifo.settings"};
+	CTestPort fTerminal;
+};
+
 TEST_F(SettingsFileTest, ReadsTheMessageAtTheStartOfARegularFile)
 {
 	BMessage written(0);
@@ -103,13 +119,8 @@ TEST_F(SettingsFileTest, ReadsTheMessageAtTheStartOfARegularFile)
 	EXPECT_EQ(untouched.what, uint32('keep'));
 }
 
-TEST_F(SettingsFileTest, AFifoOrADeviceInPlaceOfTheFileIsNoMessageAndNeverWaitedOn)
+TEST_F(SettingsFileOtherKindsTest, AFifoOrADeviceInPlaceOfTheFileIsNoMessageAndNeverWaitedOn)
 {
-	CFifoFile fifo(fFolder / "fifo.settings");
-	ASSERT_TRUE(fifo.IsValid());
-	CTestPort terminal;
-	ASSERT_FALSE(terminal.SlavePath().empty());
-	ASSERT_EQ(symlink(terminal.SlavePath().c_str(), (fFolder / "tty.settings").c_str()), 0);
 	ASSERT_EQ(symlink("/dev/zero", (fFolder / "zero.settings").c_str()), 0);
 
 	struct Case
@@ -118,12 +129,12 @@ TEST_F(SettingsFileTest, AFifoOrADeviceInPlaceOfTheFileIsNoMessageAndNeverWaited
 		std::function<void()> release; // lets a reader that waits go on
 	};
 	const Case cases[] = {
-	    {"fifo.settings", [&] { fifo.Release(); }},
+	    {"fifo.settings", [&] { fFifo.Release(); }},
 	    // A line for a reader in canonical mode, longer than a message's header.
 	    {"tty.settings",
 	     [&] {
 		     const std::string line(63, 'a');
-		     (void)!write(terminal.Master(), (line + "\n").data(), line.size() + 1);
+		     (void)!write(fTerminal.Master(), (line + "\n").data(), line.size() + 1);
 	     }},
 	    {"zero.settings", [] {}},
 	};
@@ -187,13 +198,8 @@ TEST_F(SettingsFileTest, SavingReplacesTheWholeFileKeepingItsPermissionsAndTheLi
 	EXPECT_EQ(read.what, uint32('link'));
 }
 
-TEST_F(SettingsFileTest, SavingOverAFifoADeviceOrAFolderFailsAtOnceAndLeavesItAlone)
+TEST_F(SettingsFileOtherKindsTest, SavingOverAFifoADeviceOrAFolderFailsAtOnceAndLeavesItAlone)
 {
-	CFifoFile fifo(fFolder / "fifo.settings");
-	ASSERT_TRUE(fifo.IsValid());
-	CTestPort terminal;
-	ASSERT_FALSE(terminal.SlavePath().empty());
-	ASSERT_EQ(symlink(terminal.SlavePath().c_str(), (fFolder / "tty.settings").c_str()), 0);
 	ASSERT_EQ(symlink("/dev/null", (fFolder / "null.settings").c_str()), 0);
 	ASSERT_TRUE(std::filesystem::create_directory(fFolder / "folder.settings"));
 	const std::set<std::string> before = entries(fFolder.Path());
@@ -217,12 +223,12 @@ TEST_F(SettingsFileTest, SavingOverAFifoADeviceOrAFolderFailsAtOnceAndLeavesItAl
 		const std::string path = fFolder / c.file;
 		status_t status = B_OK;
 		EXPECT_TRUE(returns_in_time([&] { status = write_settings_file(path.c_str(), message); },
-		                            [&] { fifo.Release(); }));
+		                            [&] { fFifo.Release(); }));
 		EXPECT_EQ(status, c.status);
 		EXPECT_EQ(std::filesystem::symlink_status(path).type(), c.type);
 	}
 	EXPECT_EQ(entries(fFolder.Path()), before);
-	EXPECT_TRUE(terminal.ReadAvailable().empty()); // nothing reached the terminal
+	EXPECT_TRUE(fTerminal.ReadAvailable().empty()); // nothing reached the terminal
 }
 
 TEST_F(SettingsFileTest, ASaveCutShortLeavesTheOldFileAsItWas)
