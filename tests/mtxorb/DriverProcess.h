@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,11 @@ public:
 	}
 	~CDriverProcess()
 	{
-		if (fPid <= 0)
+		// A child that Running() has reaped is gone: its pid may be another process's by now.
+		if (fPid <= 0 || !Running())
 			return;
 		kill(fPid, SIGTERM);
-		if (!wait_for([&] { return waitpid(fPid, nullptr, WNOHANG) == fPid; })) {
+		if (!wait_for([&] { return !Running(); })) {
 			kill(fPid, SIGKILL);
 			waitpid(fPid, nullptr, 0);
 		}
@@ -45,10 +47,18 @@ public:
 	CDriverProcess(const CDriverProcess&) = delete;
 	CDriverProcess& operator=(const CDriverProcess&) = delete;
 
-	bool Running() const { return fPid > 0 && waitpid(fPid, nullptr, WNOHANG) == 0; }
+	bool Running() const
+	{
+		int status;
+		if (fPid > 0 && !fStatus && waitpid(fPid, &status, WNOHANG) == fPid)
+			fStatus = status;
+		return fPid > 0 && !fStatus;
+	}
 	std::string Log() const { return read_file(fLog); }
 
 private:
 	std::string fLog;
 	pid_t fPid;
+	// The child's wait status, once it has been reaped.
+	mutable std::optional<int> fStatus;
 };

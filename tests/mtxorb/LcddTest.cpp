@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +66,10 @@ public:
 			fSocket = -1;
 			return false;
 		});
+		// A silent server fails the test with an empty answer instead of hanging it.
+		const timeval timeout{kGenerousTimeout / 1000000, 0};
+		if (fSocket >= 0)
+			setsockopt(fSocket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
 	}
 	~CLcdClient()
 	{
