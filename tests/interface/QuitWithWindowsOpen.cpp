@@ -101,17 +101,26 @@ int main()
 			}
 		});
 	}
-	for (int32 round = 0; round < 5; round++) {
+	const char* failure = NULL;
+	for (int32 round = 0; round < 5 && failure == NULL; round++) {
 		BView* view = NULL;
 		BWindow* passing = open_window(BRect(100, 300, 199, 349), "Passing", &view);
 		BMessenger messenger(passing);
-		sync_window(messenger);
+		if (!sync_window(messenger))
+			failure = "a passing window never reached the display";
 		if (passing->Lock())
 			passing->Quit();
-		wait_for_window_to_close(messenger);
+		if (!wait_for_window_to_close(messenger) && failure == NULL)
+			failure = "a passing window never closed";
 	}
+	// The redraw threads end before main returns, failing or not: a joinable thread left at
+	// exit aborts the program.
 	stop = true;
 	for (std::thread& thread : redraws)
 		thread.join();
+	if (failure != NULL) {
+		fprintf(stderr, "%s\n", failure);
+		return 2;
+	}
 	return 0;
 }
