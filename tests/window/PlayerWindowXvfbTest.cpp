@@ -5,6 +5,7 @@
 #include "DotGrid.h"
 #include "PlayerOnXvfb.h"
 #include "WaitFor.h"
+#include "XWindowWatch.h"
 #include "XvfbDisplay.h"
 
 #include <ModuleEmulator.h>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +129,7 @@ TEST_F(PlayerWindowXvfbTest, WindowShowsTheLcdMovingWithTheMusic)
 	    << "the LCD picture never moved";
 	// And it is the LCD: green glass in its middle.
 	const std::vector<uint32> shot = grab_screen(sDisplay, frame);
+	ASSERT_EQ(shot.size(), size_t(frame.IntegerWidth() + 1) * size_t(frame.IntegerHeight() + 1));
 	const uint32 middle = shot[size_t(lcd.top + lcd.Height() / 2) * (frame.IntegerWidth() + 1) +
 	                           size_t(lcd.left + 8 + 3 * 4)];
 	EXPECT_GT((middle >> 8) & 0xff, (middle >> 16) & 0xff) << std::hex << middle;
@@ -244,7 +247,11 @@ TEST_F(PlayerWindowXvfbTest, AtEverySizeTheLcdsDotsAreEven)
 	ASSERT_TRUE(wait_for_x_window(sDisplay, kPlayerWindowTitle, &natural))
 	    << shown_windows() << player.Errors();
 	const BRect lcd = view_in_player_window("lcd");
-	const std::string id = std::to_string(x_window_id(sDisplay, kPlayerWindowTitle));
+	const CXWindowWatch watch(sDisplay, kPlayerWindowTitle);
+	ASSERT_NE(watch.Id(), 0ul) << shown_windows();
+	const std::string id = std::to_string(watch.Id());
+	int32 leastWidth = 0, leastHeight = 0;
+	ASSERT_TRUE(watch.GetMinimumSize(&leastWidth, &leastHeight));
 
 	struct Size
 	{
@@ -258,13 +265,16 @@ TEST_F(PlayerWindowXvfbTest, AtEverySizeTheLcdsDotsAreEven)
 		SCOPED_TRACE(size.name);
 		ASSERT_TRUE(run_xdotool(
 		    {"windowsize", id, std::to_string(size.width), std::to_string(size.height)}));
+		// The window takes the size asked, but never less than its least size.
+		const int32 width = std::max(size.width, leastWidth);
+		const int32 height = std::max(size.height, leastHeight);
 		// The picture follows the window's size: the LCD view grows with it.
 		BRect frame;
 		std::string uneven;
 		std::vector<uint32> shot;
 		const bool even = wait_for([&] {
 			if (!find_x_window(sDisplay, kPlayerWindowTitle, &frame) ||
-			    (size.width >= natural.Width() && frame.IntegerWidth() + 1 != size.width))
+			    frame.IntegerWidth() + 1 != width || frame.IntegerHeight() + 1 != height)
 				return false;
 			BRect view = lcd;
 			view.right += frame.Width() - natural.Width();
@@ -276,7 +286,7 @@ TEST_F(PlayerWindowXvfbTest, AtEverySizeTheLcdsDotsAreEven)
 			return uneven.empty();
 		});
 		EXPECT_TRUE(even) << uneven << " at " << frame.IntegerWidth() + 1 << "x"
-		                  << frame.IntegerHeight() + 1;
+		                  << frame.IntegerHeight() + 1 << ", expected " << width << "x" << height;
 		const std::string artefact =
 		    std::string(GLOWBAR_ARTEFACT_DIR) + "/player-window-" + size.name + ".png";
 		EXPECT_EQ(
