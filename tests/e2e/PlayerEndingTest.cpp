@@ -120,8 +120,11 @@ TEST_F(PlayerEndingTest, ASignalEndsThePlayerInEveryStateAndTheAddOnWritesItsSet
 	for (const Case& test : cases) {
 		SCOPED_TRACE(std::string(test.state) + ", signal " + std::to_string(test.signal));
 		const bool windows = std::string(test.display) == "sdl";
-		if (windows && sDisplay.empty())
-			GTEST_SKIP() << "Xvfb did not start";
+		if (windows && !xvfb_installed())
+			GTEST_SKIP() << "Xvfb and xdotool are not installed (./glowbar deps installs them)";
+		if (windows) {
+			ASSERT_FALSE(sDisplay.empty()) << "Xvfb did not start";
+		}
 		WriteSettings(test.device);
 		const std::filesystem::file_time_type written =
 		    std::filesystem::last_write_time(SettingsPath());
@@ -149,19 +152,20 @@ TEST_F(PlayerEndingTest, ASignalEndsThePlayerInEveryStateAndTheAddOnWritesItsSet
 
 		// Deleting the add-on wrote its settings anew.
 		EXPECT_GT(std::filesystem::last_write_time(SettingsPath()), written);
-		if (test.closed != NULL) {
-			EXPECT_EQ(line_with(player.Output(), "glowbar-player: closed"),
-			          "glowbar-player: closed the add-on's window \"" + std::string(test.closed) +
-			              "\"")
-			    << player.Output();
-		}
+		// With no window of the add-on's open, the player says it closed none.
+		const std::string closed =
+		    test.closed == NULL
+		        ? ""
+		        : "glowbar-player: closed the add-on's window \"" + std::string(test.closed) + "\"";
+		EXPECT_EQ(line_with(player.Output(), "glowbar-player: closed"), closed) << player.Output();
 	}
 }
 
 TEST_F(PlayerEndingTest, QuittingOrTheLastTrackClosesTheAddOnsWindowsAndSaysSo)
 {
-	if (sDisplay.empty())
-		GTEST_SKIP() << "Xvfb did not start";
+	if (!xvfb_installed())
+		GTEST_SKIP() << "Xvfb and xdotool are not installed (./glowbar deps installs them)";
+	ASSERT_FALSE(sDisplay.empty()) << "Xvfb did not start";
 	std::string error;
 	ASSERT_TRUE(write_tone_file(fRoot / "tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, {440.0},
 	                            60.0, "", error))
