@@ -1,9 +1,9 @@
 #include "ByteStream.h"
 #include "OpenPort.h"
 #include "PlayerProcess.h"
-#include "SpawnProgram.h"
 #include "TemporaryFolder.h"
 #include "TerminalScreen.h"
+#include "TextFile.h"
 #include "WaitFor.h"
 
 #include <SerialPort.h>
@@ -15,57 +15,19 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
 
 const std::string kProgram = std::string(GLOWBAR_BIN_DIR) + "/mtxorb-emu";
 
-std::string read_file(const std::string& path)
+// The program run as a user runs it, its standard output and error collected apart.
+CPlayerProcess::Setup program_run(std::vector<std::string> arguments)
 {
-	std::ifstream in(path, std::ios::binary);
-	return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	arguments.insert(arguments.begin(), kProgram);
+	return {arguments, {}, false};
 }
-
-// The program run as a user runs it, its output going to files in the test's folder.
-class CProgram
-{
-public:
-	CProgram(const std::string& folder, std::vector<std::string> arguments)
-	    : fOutput(folder + "/stdout"), fErrors(folder + "/stderr")
-	{
-		fPid = spawn_program(kProgram, arguments, fOutput, fErrors);
-	}
-	~CProgram()
-	{
-		if (fPid > 0 && !fExited) {
-			kill(fPid, SIGKILL);
-			waitpid(fPid, nullptr, 0);
-		}
-	}
-	bool Started() const { return fPid > 0; }
-	void Signal(int signal) { kill(fPid, signal); }
-	// The exit code, or -1 when it did not end in time or ended by a signal.
-	int Wait()
-	{
-		int status = 0;
-		bool ended = wait_for([&] { return waitpid(fPid, &status, WNOHANG) == fPid; });
-		fExited = ended;
-		return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	}
-	std::string Output() const { return read_file(fOutput); }
-	std::string Errors() const { return read_file(fErrors); }
-
-private:
-	std::string fOutput;
-	std::string fErrors;
-	pid_t fPid = -1;
-	bool fExited = false;
-};
 
 class MtxorbEmuTest : public testing::Test
 {
@@ -77,10 +39,10 @@ protected:
 
 TEST_F(MtxorbEmuTest, PublishesCapturesAndWritesItsFilesOnExit)
 {
-	CProgram program(fRuntime.Path(),
-	                 {"--name", "serial1", "--size", "20x2", "--capture", File("capture"),
-	                  "--capture-timed", File("timed"), "--screen", File("screen"), "--stats",
-	                  File("stats.json"), "--png", File("module.png")});
+	CPlayerProcess program(
+	    program_run({"--name", "serial1", "--size", "20x2", "--capture", File("capture"),
+	                 "--capture-timed", File("timed"), "--screen", File("screen"), "--stats",
+	                 File("stats.json"), "--png", File("module.png")}));
 	ASSERT_TRUE(program.Started());
 	std::string link = fRuntime.PortsFolder() + "/serial1";
 	ASSERT_TRUE(wait_for([&] { return std::filesystem::is_symlink(link); }));
@@ -108,7 +70,7 @@ TEST_F(MtxorbEmuTest, PublishesCapturesAndWritesItsFilesOnExit)
 	EXPECT_FALSE(std::filesystem::exists(File("stats.json"))) << "stats are written on exit";
 
 	program.Signal(SIGTERM);
-	EXPECT_EQ(program.Wait(), 0) << program.Errors();
+	EXPECT_EQ(program.Wait(kGenerousTimeout), 0) << program.Errors();
 	EXPECT_FALSE(std::filesystem::is_symlink(link));
 	EXPECT_EQ(read_file(File("capture")), stream);
 	EXPECT_EQ(read_file(File("screen")), expected);
@@ -131,10 +93,10 @@ TEST_F(MtxorbEmuTest, PublishesCapturesAndWritesItsFilesOnExit)
 TEST_F(MtxorbEmuTest, DurationEndsItAndSizeShapesTheScreen)
 {
 	const auto start = std::chrono::steady_clock::now();
-	CProgram program(fRuntime.Path(), {"--size", "40x4", "--duration", "0.3", "--screen",
-	                                   File("screen"), "--stats", File("stats.json")});
+	CPlayerProcess program(program_run({"--size", "40x4", "--duration", "0.3", "--screen",
+	                                    File("screen"), "--stats", File("stats.json")}));
 	ASSERT_TRUE(program.Started());
-	EXPECT_EQ(program.Wait(), 0) << program.Errors();
+	EXPECT_EQ(program.Wait(kGenerousTimeout), 0) << program.Errors();
 	const auto elapsed = std::chrono::steady_clock::now() - start;
 	EXPECT_GE(elapsed, std::chrono::milliseconds(300));
 	EXPECT_LT(elapsed, std::chrono::seconds(10));
@@ -152,9 +114,9 @@ TEST_F(MtxorbEmuTest, RefusesBadCommandLinesWithUsage)
 	    {"--size", "20x2x"}, {"--baud", "0"},    {"--baud", "fast"}, {"--duration", "-1"},
 	    {"--bogus"},         {"--name"},         {"stray"}};
 	for (const auto& arguments : cases) {
-		CProgram program(fRuntime.Path(), arguments);
+		CPlayerProcess program(program_run(arguments));
 		ASSERT_TRUE(program.Started());
-		EXPECT_EQ(program.Wait(), 2) << arguments[0];
+		EXPECT_EQ(program.Wait(kGenerousTimeout), 2) << arguments[0];
 		EXPECT_NE(program.Errors().find("\nTry 'mtxorb-emu --help' for more information.\n"),
 		          std::string::npos)
 		    << arguments[0];
@@ -164,8 +126,8 @@ TEST_F(MtxorbEmuTest, RefusesBadCommandLinesWithUsage)
 			    << program.Errors();
 		}
 	}
-	CProgram help(fRuntime.Path(), {"--help"});
-	EXPECT_EQ(help.Wait(), 0);
+	CPlayerProcess help(program_run({"--help"}));
+	EXPECT_EQ(help.Wait(kGenerousTimeout), 0);
 	EXPECT_NE(help.Output().find("--capture FILE"), std::string::npos);
 }
 
@@ -176,11 +138,11 @@ TEST_F(MtxorbEmuTest, HangUpInterruptAndTerminateEndItAndTakeItsLinkDown)
 	const std::string link = fRuntime.PortsFolder() + "/lcd";
 	for (int signal : {SIGHUP, SIGINT, SIGTERM}) {
 		SCOPED_TRACE(strsignal(signal));
-		CProgram program(fRuntime.Path(), {"--name", "lcd"});
+		CPlayerProcess program(program_run({"--name", "lcd"}));
 		ASSERT_TRUE(program.Started());
 		ASSERT_TRUE(wait_for([&] { return std::filesystem::is_symlink(link); }));
 		program.Signal(signal);
-		EXPECT_EQ(program.Wait(), 0) << program.Errors();
+		EXPECT_EQ(program.Wait(kGenerousTimeout), 0) << program.Errors();
 		EXPECT_FALSE(std::filesystem::is_symlink(link));
 	}
 }
@@ -214,11 +176,11 @@ TEST_F(MtxorbEmuTest, TheLinkOfAKilledModuleIsNeitherListedNorFollowed)
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.lookup);
-		CProgram program(fRuntime.Path(), {"--name", "lcd"});
+		CPlayerProcess program(program_run({"--name", "lcd"}));
 		ASSERT_TRUE(program.Started());
 		ASSERT_TRUE(wait_for([&] { return std::filesystem::is_symlink(link); }));
 		program.Signal(SIGKILL);
-		EXPECT_EQ(program.Wait(), -1);
+		EXPECT_EQ(program.Wait(kGenerousTimeout), 128 + SIGKILL);
 		ASSERT_TRUE(std::filesystem::is_symlink(link));
 		c.look();
 		EXPECT_FALSE(std::filesystem::is_symlink(link));
@@ -230,9 +192,9 @@ TEST_F(MtxorbEmuTest, AnUnsafePortsFolderIsNamedWithTheReason)
 	const std::string folder = fRuntime.RuntimeDir() + "/glowbar";
 	std::filesystem::create_directories(folder);
 	ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
-	CProgram program(fRuntime.Path(), {"--name", "lcd"});
+	CPlayerProcess program(program_run({"--name", "lcd"}));
 	ASSERT_TRUE(program.Started());
-	EXPECT_EQ(program.Wait(), 1);
+	EXPECT_EQ(program.Wait(kGenerousTimeout), 1);
 	EXPECT_NE(program.Errors().find("mtxorb-emu: cannot publish the port as 'lcd': directory " +
 	                                folder + " has unsafe permissions (0777)\n"),
 	          std::string::npos)
@@ -241,7 +203,7 @@ TEST_F(MtxorbEmuTest, AnUnsafePortsFolderIsNamedWithTheReason)
 
 TEST_F(MtxorbEmuTest, ShowDrawsTheModuleInPlace)
 {
-	CProgram program(fRuntime.Path(), {"--name", "lcd", "--size", "2x1", "--show"});
+	CPlayerProcess program(program_run({"--name", "lcd", "--size", "2x1", "--show"}));
 	ASSERT_TRUE(program.Started());
 	std::string link = fRuntime.PortsFolder() + "/lcd";
 	ASSERT_TRUE(wait_for([&] { return std::filesystem::is_symlink(link); }));
@@ -258,7 +220,7 @@ TEST_F(MtxorbEmuTest, ShowDrawsTheModuleInPlace)
 		       output.find("\u28FF\u28FF\u2847", home) != std::string::npos;
 	}));
 	program.Signal(SIGINT);
-	EXPECT_EQ(program.Wait(), 0);
+	EXPECT_EQ(program.Wait(kGenerousTimeout), 0);
 }
 
 TEST_F(MtxorbEmuTest, ShowFitsTheTerminalsWidthAndFollowsItsResizing)
