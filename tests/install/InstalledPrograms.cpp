@@ -2,6 +2,7 @@
 
 #include "PlayerProcess.h"
 #include "ScreenCells.h"
+#include "TextFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -130,9 +130,7 @@ void CInstalledPrograms::ExpectDemoOnAnEmulatedLcd() const
 	                          (fLibraryFolder / "vis_Glowbar.so").string()),
 	          std::string::npos)
 	    << run.errors;
-	std::ifstream file(screen);
-	const std::string text((std::istreambuf_iterator<char>(file)),
-	                       std::istreambuf_iterator<char>());
+	const std::string text = read_file(screen);
 	// The demo's music reaches most of the 20 columns within two seconds.
 	EXPECT_GE(lit_columns(text), 10) << text;
 }

@@ -1,6 +1,7 @@
 #include "ByteStream.h"
 #include "OpenPort.h"
 #include "TemporaryFolder.h"
+#include "TextFile.h"
 #include "WaitFor.h"
 
 #include <ModuleEmulator.h>
@@ -14,7 +15,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,12 +38,6 @@ protected:
 
 	CTemporaryFolder fRuntime{kXdgRuntime};
 };
-
-std::string read_text(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 bool write_all(int fd, const std::string& bytes)
 {
@@ -147,7 +141,7 @@ TEST_F(ModuleEmulatorTest, FlushDiscardsOnlyWhatHadNotLeft)
 	EXPECT_EQ(stats.bytes + stats.flushed_bytes, sent.size() + 7);
 	EXPECT_EQ(stats.cut, 0u) << "text has no commands to cut";
 	// What reached the module is exactly what had left before the flush, then the new bytes.
-	std::string captured = read_text(capture);
+	std::string captured = read_file(capture);
 	size_t before = stats.bytes - 7;
 	EXPECT_EQ(captured, sent.substr(0, before) + hex("FE 58") + "after");
 	close(port);
@@ -246,9 +240,9 @@ TEST_F(ModuleEmulatorTest, BurstsThatChangeTheScreenCountAsUpdatesAndAreCaptured
 		ASSERT_TRUE(write_all(port, burst));
 		lines++;
 		ASSERT_TRUE(wait_for([&] {
-			std::ifstream file(capture);
-			return size_t(std::count(std::istreambuf_iterator<char>(file),
-			                         std::istreambuf_iterator<char>(), '\n')) == lines;
+			// Whole lines only: a burst's line counts once its end is written.
+			const std::string text = read_file(capture);
+			return size_t(std::count(text.begin(), text.end(), '\n')) == lines;
 		}));
 	}
 	module_stats stats = module.Stats();
@@ -408,7 +402,7 @@ TEST_F(ModuleEmulatorTest, PublishTakesOverLinksNobodyHoldsAndLeavesTheUsersFile
 	std::ofstream(fRuntime.PortsFolder() + "/notes") << "mine";
 	CModuleEmulator module(20, 2);
 	EXPECT_EQ(module.Publish("notes"), B_FILE_EXISTS);
-	EXPECT_EQ(read_text(fRuntime.PortsFolder() + "/notes"), "mine");
+	EXPECT_EQ(read_file(fRuntime.PortsFolder() + "/notes"), "mine");
 	EXPECT_TRUE(module.PublishedPath().empty());
 	EXPECT_EQ(module.Publish("lcd"), B_OK);
 	EXPECT_EQ(std::filesystem::read_symlink(fRuntime.PortsFolder() + "/lcd"), module.SlavePath());

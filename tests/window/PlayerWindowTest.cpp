@@ -3,6 +3,7 @@
 
 #include "StallingFile.h"
 #include "TemporaryFolder.h"
+#include "TextFile.h"
 #include "WindowTestSupport.h"
 
 #include <ModuleEmulator.h>
@@ -107,14 +108,7 @@ protected:
 		CWindowLock lock(fWindow);
 		return get(dynamic_cast<View*>(lock.FindView(viewName)));
 	}
-	std::vector<std::string> Calls()
-	{
-		std::ifstream file(fLog);
-		std::vector<std::string> calls;
-		for (std::string line; std::getline(file, line);)
-			calls.push_back(line);
-		return calls;
-	}
+	std::vector<std::string> Calls() { return lines_of(read_file(fLog)); }
 	size_t Count(const std::string& call)
 	{
 		const std::vector<std::string> calls = Calls();

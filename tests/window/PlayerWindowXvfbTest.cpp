@@ -4,6 +4,7 @@
 
 #include "DotGrid.h"
 #include "PlayerOnXvfb.h"
+#include "TextFile.h"
 #include "WaitFor.h"
 #include "XWindowWatch.h"
 #include "XvfbDisplay.h"
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -69,18 +69,9 @@ bool click(BRect windowFrame, BRect viewRect)
 	    {"mousemove", std::to_string(int(middle.x)), std::to_string(int(middle.y)), "click", "1"});
 }
 
-std::vector<std::string> lines_of(const std::string& path)
-{
-	std::ifstream file(path);
-	std::vector<std::string> lines;
-	for (std::string line; std::getline(file, line);)
-		lines.push_back(line);
-	return lines;
-}
-
 bool has_line(const std::string& path, const std::string& line)
 {
-	const std::vector<std::string> lines = lines_of(path);
+	const std::vector<std::string> lines = lines_of(read_file(path));
 	return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
@@ -163,7 +154,7 @@ TEST_F(PlayerWindowXvfbTest, ButtonsReachTheAddOnAndTheQuitKeyEndsThePlayer)
 
 	ASSERT_TRUE(run_xdotool({"key", "q"}));
 	EXPECT_EQ(player.Wait(20000000), 0) << player.Errors();
-	const std::vector<std::string> calls = lines_of(run.CallLog());
+	const std::vector<std::string> calls = lines_of(read_file(run.CallLog()));
 	ASSERT_FALSE(calls.empty());
 	EXPECT_EQ(calls.back(), "delete");
 	// The window kept its place for the next run.
