@@ -1,6 +1,7 @@
 // Real windows on a real X server: a private Xvfb started by the test, SDL showing the window,
 // xdotool clicking and typing like a user, and the X server's own pixels read back.
 
+#include "PlayerProcess.h"
 #include "WindowTestSupport.h"
 #include "XvfbDisplay.h"
 
@@ -14,15 +15,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,58 +68,6 @@ protected:
 		ASSERT_FALSE(sDisplay.empty()) << "Xvfb did not start";
 	}
 };
-
-struct program_end
-{
-	bool ended = false;
-	int status = 0;
-	std::string errors;
-};
-
-// Runs a program on this process's display and collects what it wrote to stderr; a program
-// still running after the timeout is killed and counts as not ended.
-program_end run_program(const char* path, bigtime_t timeout)
-{
-	program_end end;
-	int errors[2];
-	if (pipe2(errors, O_CLOEXEC) != 0)
-		return end;
-	const pid_t child = fork();
-	if (child == 0) {
-		dup2(errors[1], STDERR_FILENO);
-		execl(path, path, (char*)NULL);
-		_exit(127);
-	}
-	close(errors[1]);
-	if (child < 0) {
-		close(errors[0]);
-		return end;
-	}
-	fcntl(errors[0], F_SETFL, O_NONBLOCK);
-	int status = 0;
-	auto drain = [&] {
-		char buffer[512];
-		ssize_t count;
-		while ((count = read(errors[0], buffer, sizeof(buffer))) > 0)
-			end.errors.append(buffer, count);
-	};
-	const bool done = wait_for(
-	    [&] {
-		    drain();
-		    return waitpid(child, &status, WNOHANG) != 0;
-	    },
-	    timeout, 10000);
-	if (!done) {
-		kill(child, SIGKILL);
-		waitpid(child, &status, 0);
-	} else {
-		end.ended = true;
-		end.status = status;
-	}
-	drain();
-	close(errors[0]);
-	return end;
-}
 
 } // namespace
 
@@ -322,14 +267,15 @@ TEST_F(XvfbTest, ProgramsQuittingWithWindowsOpenExitCleanly)
 	int32 failures = 0;
 	std::string firstFailure;
 	for (int32 run = 0; run < kRuns; run++) {
-		const program_end end = run_program(QUIT_WITH_WINDOWS_OPEN_PATH, 60 * 1000000LL);
-		const bool clean = end.ended && WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0;
-		if (!clean) {
+		// On this process's display; one still running after the timeout is killed.
+		CPlayerProcess program({{QUIT_WITH_WINDOWS_OPEN_PATH}, {}, false});
+		const std::optional<int> end = program.Wait(60 * 1000000LL);
+		if (end != 0) {
 			failures++;
 			if (firstFailure.empty())
 				firstFailure = "run " + std::to_string(run) +
-				               " ended=" + std::to_string(end.ended) +
-				               " status=" + std::to_string(end.status) + ": " + end.errors;
+				               (end ? " ended " + std::to_string(*end) : " did not end") + ": " +
+				               program.Errors();
 		}
 	}
 	EXPECT_EQ(failures, 0) << failures << " of " << kRuns
