@@ -224,22 +224,6 @@ CTerminalScreen terminal_after(const std::string& output, int32 columns, int32 r
 	return screen;
 }
 
-bool screen_holds(const CTerminalScreen& screen, const std::string& text)
-{
-	for (const std::string& line : screen.Lines())
-		if (line.find(text) != std::string::npos)
-			return true;
-	return false;
-}
-
-std::string shown(const CTerminalScreen& screen)
-{
-	std::string text;
-	for (const std::string& line : screen.Lines())
-		text += line + "\n";
-	return text;
-}
-
 // The braille characters of the dots (U+2800 onwards) begin with these bytes.
 const std::string kBraille = "\xE2\xA0";
 const std::string kBrailleLit = "\xE2\xA3";
@@ -264,15 +248,15 @@ TEST_F(PlayerEndToEndTest, TheLcdInTheTerminalFitsItsWidthAndFollowsAResize)
 		ASSERT_TRUE(wait_for(
 		    [&] {
 			    const CTerminalScreen screen = terminal_after(player.Output(), c.columns, 30);
-			    return c.dots ? screen_holds(screen, kBrailleLit) : screen_holds(screen, "Glowbar");
+			    return c.dots ? screen.Holds(kBrailleLit) : screen.Holds("Glowbar");
 		    },
 		    20 * kSecond))
-		    << shown(terminal_after(player.Output(), c.columns, 30));
+		    << terminal_after(player.Output(), c.columns, 30).Text();
 		player.Type("q");
 		ASSERT_EQ(player.Wait(20 * kSecond), 0) << player.Errors();
 		const CTerminalScreen screen = terminal_after(player.Output(), c.columns, 30);
-		EXPECT_EQ(screen.Wraps(), 0) << shown(screen);
-		EXPECT_EQ(screen_holds(screen, kBraille), c.dots) << shown(screen);
+		EXPECT_EQ(screen.Wraps(), 0) << screen.Text();
+		EXPECT_EQ(screen.Holds(kBraille), c.dots) << screen.Text();
 	}
 
 	// A terminal window made narrower while the player runs, then wider again.
@@ -280,8 +264,7 @@ TEST_F(PlayerEndToEndTest, TheLcdInTheTerminalFitsItsWidthAndFollowsAResize)
 	setup.columns = 130;
 	CPlayerProcess player(setup);
 	ASSERT_TRUE(wait_for(
-	    [&] { return screen_holds(terminal_after(player.Output(), 130, 30), kBrailleLit); },
-	    20 * kSecond));
+	    [&] { return terminal_after(player.Output(), 130, 30).Holds(kBrailleLit); }, 20 * kSecond));
 	for (uint16 columns : {80, 130}) {
 		SCOPED_TRACE(columns);
 		const size_t resized = player.Output().size();
@@ -293,12 +276,12 @@ TEST_F(PlayerEndToEndTest, TheLcdInTheTerminalFitsItsWidthAndFollowsAResize)
 			    const std::string output = player.Output();
 			    cleared = output.find("\033[2J", resized);
 			    return cleared != std::string::npos &&
-			           screen_holds(terminal_after(output, columns, 30, cleared),
-			                        columns < 122 ? "Glowbar" : kBrailleLit);
+			           terminal_after(output, columns, 30, cleared)
+			               .Holds(columns < 122 ? "Glowbar" : kBrailleLit);
 		    },
 		    20 * kSecond));
 		const CTerminalScreen screen = terminal_after(player.Output(), columns, 30, cleared);
-		EXPECT_EQ(screen.Wraps(), 0) << shown(screen);
+		EXPECT_EQ(screen.Wraps(), 0) << screen.Text();
 	}
 	player.Type("q");
 	EXPECT_EQ(player.Wait(20 * kSecond), 0) << player.Errors();
@@ -308,9 +291,8 @@ TEST_F(PlayerEndToEndTest, ThePromptComesAfterTheAboutTextWhenThePlayerEnds)
 {
 	WriteSettings(20, 2, true);
 	CPlayerProcess player(PlayerRun({"--mute", "--emulate-lcd=20x2", "--duration", "3"}, true));
-	ASSERT_TRUE(
-	    wait_for([&] { return screen_holds(terminal_after(player.Output(), 100, 30), "playing"); },
-	             20 * kSecond));
+	ASSERT_TRUE(wait_for([&] { return terminal_after(player.Output(), 100, 30).Holds("playing"); },
+	                     20 * kSecond));
 	// Without a display the About box is its text on standard error, the same terminal.
 	player.Type("a");
 	ASSERT_TRUE(player.WaitForOutput("Glowbar Plugin", 10 * kSecond)) << player.Output();
@@ -323,12 +305,12 @@ TEST_F(PlayerEndToEndTest, ThePromptComesAfterTheAboutTextWhenThePlayerEnds)
 				return row;
 		return -1;
 	}();
-	ASSERT_GE(aboutRow, 0) << shown(screen);
+	ASSERT_GE(aboutRow, 0) << screen.Text();
 	// The shell writes its prompt where the cursor is.
 	screen.Feed("PROMPT$ ");
-	EXPECT_TRUE(screen_holds(screen, "Glowbar Plugin")) << shown(screen);
-	EXPECT_GT(screen.CursorRow(), aboutRow) << shown(screen);
-	EXPECT_EQ(screen.Line(screen.CursorRow()), "PROMPT$") << shown(screen);
+	EXPECT_TRUE(screen.Holds("Glowbar Plugin")) << screen.Text();
+	EXPECT_GT(screen.CursorRow(), aboutRow) << screen.Text();
+	EXPECT_EQ(screen.Line(screen.CursorRow()), "PROMPT$") << screen.Text();
 }
 
 TEST_F(PlayerEndToEndTest, WithoutASoundDeviceThePlayerSaysOnceThatItPlaysSilently)

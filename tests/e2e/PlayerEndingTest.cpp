@@ -33,10 +33,7 @@ std::string line_with(const std::string& output, const std::string& text)
 {
 	CTerminalScreen screen(100, 30);
 	screen.Feed(output);
-	for (const std::string& line : screen.Lines())
-		if (line.find(text) != std::string::npos)
-			return line;
-	return "";
+	return screen.LineWith(text);
 }
 
 class PlayerEndingTest : public testing::Test

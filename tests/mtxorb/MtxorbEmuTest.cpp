@@ -253,12 +253,6 @@ TEST_F(MtxorbEmuTest, ShowFitsTheTerminalsWidthAndFollowsItsResizing)
 			return std::string();
 		return output.substr(previous, last - previous);
 	};
-	auto shows_text = [&](const CTerminalScreen& screen, const std::string& shown) {
-		for (const std::string& line : screen.Lines())
-			if (line.find(shown) != std::string::npos)
-				return true;
-		return false;
-	};
 	struct size_case
 	{
 		int32 columns;
@@ -281,14 +275,14 @@ TEST_F(MtxorbEmuTest, ShowFitsTheTerminalsWidthAndFollowsItsResizing)
 			picture = last_picture(from);
 			CTerminalScreen screen(c.columns, 24);
 			screen.Feed(picture);
-			return !picture.empty() && (c.shown.empty() || shows_text(screen, c.shown));
+			return !picture.empty() && (c.shown.empty() || screen.Holds(c.shown));
 		})) << program.Output().substr(from);
 		CTerminalScreen screen(c.columns, 24);
 		screen.Feed(picture);
 		EXPECT_EQ(screen.Wraps(), 0) << picture;
 		EXPECT_EQ(std::count(picture.begin(), picture.end(), '\n'), c.lines) << picture;
 		if (c.shown.empty()) {
-			EXPECT_FALSE(shows_text(screen, "H")) << picture;
+			EXPECT_FALSE(screen.Holds("H")) << picture;
 		}
 	}
 	program.Signal(SIGINT);

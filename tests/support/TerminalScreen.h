@@ -66,6 +66,23 @@ public:
 			lines.push_back(Line(row));
 		return lines;
 	}
+	// The first line that holds text; empty when none does.
+	std::string LineWith(const std::string& text) const
+	{
+		for (const std::string& line : Lines())
+			if (line.find(text) != std::string::npos)
+				return line;
+		return "";
+	}
+	bool Holds(const std::string& text) const { return text.empty() || !LineWith(text).empty(); }
+	// Every line, each ended by a newline: the screen as a message shows it.
+	std::string Text() const
+	{
+		std::string text;
+		for (const std::string& line : Lines())
+			text += line + "\n";
+		return text;
+	}
 	int32 Wraps() const { return fWraps; }
 	int32 CursorRow() const { return fRow; }
 	int32 CursorColumn() const { return fColumn; }
