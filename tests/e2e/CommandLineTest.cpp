@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace {
 
@@ -20,19 +19,14 @@ constexpr bigtime_t kSecond = 1000000;
 class CommandLineTest : public testing::Test
 {
 protected:
-	void SetUp() override
-	{
-		ASSERT_FALSE(fRoot.Path().empty());
-		std::filesystem::create_directory(fRoot / "config");
-		mkdir((fRoot / "runtime").c_str(), 0700);
-	}
+	void SetUp() override { ASSERT_FALSE(fRoot.Path().empty()); }
 
 	CPlayerProcess::Setup Run(const std::string& program, std::vector<std::string> arguments)
 	{
 		arguments.insert(arguments.begin(), kBinDir + "/" + program);
 		return {arguments,
-		        {{"XDG_CONFIG_HOME", fRoot / "config"},
-		         {"XDG_RUNTIME_DIR", fRoot / "runtime"},
+		        {{"XDG_CONFIG_HOME", fRoot.ConfigHome()},
+		         {"XDG_RUNTIME_DIR", fRoot.RuntimeDir()},
 		         {"GLOWBAR_DISPLAY", "none"},
 		         {"DISPLAY", ""},
 		         {"WAYLAND_DISPLAY", ""},
@@ -40,7 +34,7 @@ protected:
 		        false};
 	}
 
-	CTemporaryFolder fRoot;
+	CTemporaryFolder fRoot{kXdgConfig | kXdgRuntime};
 };
 
 } // namespace

@@ -6,18 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 TEST(GlowbarDemoTest, StartsAndStopsInATerminalWithoutASoundDevice)
 {
-	CTemporaryFolder root;
+	CTemporaryFolder root{kXdgConfig | kXdgRuntime};
 	ASSERT_FALSE(root.Path().empty());
-	mkdir((root / "config").c_str(), 0700);
-	mkdir((root / "runtime").c_str(), 0700);
 	// No --mute: without a device the player must fall back to its silent clock by itself.
 	CPlayerProcess demo({{"/bin/bash", GLOWBAR_SCRIPT, "demo", "--duration", "2"},
-	                     {{"XDG_CONFIG_HOME", root / "config"},
-	                      {"XDG_RUNTIME_DIR", root / "runtime"},
+	                     {{"XDG_CONFIG_HOME", root.ConfigHome()},
+	                      {"XDG_RUNTIME_DIR", root.RuntimeDir()},
 	                      {"GLOWBAR_DISPLAY", "none"},
 	                      {"DISPLAY", ""},
 	                      {"WAYLAND_DISPLAY", ""},

@@ -18,7 +18,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace {
 
@@ -41,12 +40,7 @@ class PlayerEndingTest : public testing::Test
 protected:
 	static void SetUpTestSuite() { sDisplay = start_xvfb(); }
 
-	void SetUp() override
-	{
-		ASSERT_FALSE(fRoot.Path().empty());
-		std::filesystem::create_directory(fRoot / "config");
-		mkdir((fRoot / "runtime").c_str(), 0700);
-	}
+	void SetUp() override { ASSERT_FALSE(fRoot.Path().empty()); }
 
 	// The player on a terminal; display is "sdl" for windows on the test's X server, or
 	// "offscreen" or "none".
@@ -56,8 +50,8 @@ protected:
 		arguments.insert(arguments.begin(), kBinDir + "/glowbar-player");
 		arguments.push_back("--mute");
 		return {arguments,
-		        {{"XDG_CONFIG_HOME", fRoot / "config"},
-		         {"XDG_RUNTIME_DIR", fRoot / "runtime"},
+		        {{"XDG_CONFIG_HOME", fRoot.ConfigHome()},
+		         {"XDG_RUNTIME_DIR", fRoot.RuntimeDir()},
 		         {"GLOWBAR_RECORDER_LOG", fRoot / "calls"},
 		         {"GLOWBAR_DISPLAY", display},
 		         {"DISPLAY", windows ? sDisplay : ""},
@@ -75,14 +69,8 @@ protected:
 		ASSERT_EQ(settings.Write(), B_OK);
 	}
 
-	std::string SettingsPath() const
-	{
-		return fRoot / "config/Kv-Amp/VisPlugin_Glowbar.preferences";
-	}
-
-	CTemporaryFolder fRoot;
-	CScopedEnvironment fConfig{"XDG_CONFIG_HOME", fRoot / "config"};
-	CScopedEnvironment fRuntime{"XDG_RUNTIME_DIR", fRoot / "runtime"};
+	// The test process writes the settings the player reads.
+	CTemporaryFolder fRoot{kXdgConfig | kXdgRuntime};
 };
 
 } // namespace
@@ -124,7 +112,7 @@ TEST_F(PlayerEndingTest, ASignalEndsThePlayerInEveryStateAndTheAddOnWritesItsSet
 		}
 		WriteSettings(test.device);
 		const std::filesystem::file_time_type written =
-		    std::filesystem::last_write_time(SettingsPath());
+		    std::filesystem::last_write_time(fRoot.SettingsFile());
 		CPlayerProcess player(PlayerRun({"--emulate-lcd", "--verbose"}, test.display));
 		if (!test.keys.empty()) {
 			ASSERT_TRUE(player.WaitForOutput("playing", 20 * kSecond)) << player.Output();
@@ -148,7 +136,7 @@ TEST_F(PlayerEndingTest, ASignalEndsThePlayerInEveryStateAndTheAddOnWritesItsSet
 		EXPECT_LT(took, 5 * kSecond);
 
 		// Deleting the add-on wrote its settings anew.
-		EXPECT_GT(std::filesystem::last_write_time(SettingsPath()), written);
+		EXPECT_GT(std::filesystem::last_write_time(fRoot.SettingsFile()), written);
 		// With no window of the add-on's open, the player says it closed none.
 		const std::string closed =
 		    test.closed == NULL

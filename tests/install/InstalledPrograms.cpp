@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -55,11 +54,9 @@ program_run run_program(const std::vector<std::string>& arguments,
 CInstalledPrograms::CInstalledPrograms(fs::path bin, fs::path libraryFolder)
     : fBin(std::move(bin)), fLibraryFolder(std::move(libraryFolder))
 {
-	fs::create_directories(fRoot / "config");
-	mkdir(Runtime().c_str(), 0700);
 	fEnvironment = {{"LD_LIBRARY_PATH", ""},
-	                {"XDG_CONFIG_HOME", fRoot / "config"},
-	                {"XDG_RUNTIME_DIR", Runtime()},
+	                {"XDG_CONFIG_HOME", fRoot.ConfigHome()},
+	                {"XDG_RUNTIME_DIR", fRoot.RuntimeDir()},
 	                {"GLOWBAR_DISPLAY", "none"},
 	                {"DISPLAY", ""},
 	                {"WAYLAND_DISPLAY", ""},

@@ -21,7 +21,8 @@ struct program_run
 program_run run_program(const std::vector<std::string>& arguments,
                         const std::map<std::string, std::string>& environment = {});
 
-// A user's folders under a temporary root, for the installed programs to run with.
+// A user's folders under a temporary root, for the installed programs to run with; they are this
+// process's XDG folders too while it lasts.
 class CInstalledPrograms
 {
 public:
@@ -29,7 +30,7 @@ public:
 
 	std::filesystem::path Program(const std::string& name) const { return fBin / name; }
 	std::filesystem::path LibraryFolder() const { return fLibraryFolder; }
-	std::filesystem::path Runtime() const { return fRoot.Path() + "/runtime"; }
+	std::filesystem::path Runtime() const { return fRoot.RuntimeDir(); }
 	program_run Run(const std::string& program, const std::vector<std::string>& arguments) const;
 
 	// Checks, with test expectations, what every installed tree must do: its programs and the
@@ -44,6 +45,6 @@ private:
 
 	std::filesystem::path fBin;
 	std::filesystem::path fLibraryFolder;
-	CTemporaryFolder fRoot;
+	CTemporaryFolder fRoot{kXdgConfig | kXdgRuntime};
 	std::map<std::string, std::string> fEnvironment;
 };

@@ -22,7 +22,6 @@
 #include <regex>
 #include <set>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -217,23 +216,21 @@ TEST(InstalledTreeTest, UserServicesCommandShowsTheDesktopsSoundOnTheModuleWitho
 
 	const std::string display = start_xvfb();
 	ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-	const CTemporaryFolder root;
-	fs::create_directory(root / "config");
-	mkdir((root / "runtime").c_str(), 0700);
+	// The module below publishes its port where the service looks for it.
+	const CTemporaryFolder root{kXdgConfig | kXdgRuntime};
 	CSoundServer server(root / "services");
 	CSessionBus bus(root / "services");
 	ASSERT_TRUE(server.Start()) << server.Log();
 	ASSERT_TRUE(bus.Start());
 	// The module on the port the add-on opens by default.
-	const CScopedEnvironment runtime("XDG_RUNTIME_DIR", root / "runtime");
 	CModuleEmulator module(20, 2);
 	ASSERT_EQ(module.InitCheck(), B_OK);
 	ASSERT_EQ(module.Publish("serial1"), B_OK);
 	CTonePlayer tone(server.Address(), CSoundServer::kDefaultSink, {400, 3000});
 	ASSERT_TRUE(wait_for([&] { return tone.Playing(); }));
 
-	std::map<std::string, std::string> environment = {{"XDG_CONFIG_HOME", root / "config"},
-	                                                  {"XDG_RUNTIME_DIR", root / "runtime"},
+	std::map<std::string, std::string> environment = {{"XDG_CONFIG_HOME", root.ConfigHome()},
+	                                                  {"XDG_RUNTIME_DIR", root.RuntimeDir()},
 	                                                  {"PULSE_SERVER", server.Address()},
 	                                                  {"DBUS_SESSION_BUS_ADDRESS", bus.Address()},
 	                                                  {"DISPLAY", display},

@@ -92,8 +92,8 @@ TEST(PackageTest, ProgramsRunFromTheUnpackedPackage)
 
 TEST(PackageTest, SettingsToolListsThePortsOfTheUsersPortsFolder)
 {
+	// The module publishes its port in the programs' runtime folder, this process's own now.
 	const CInstalledPrograms programs(kRoot / "usr/bin", kLibraryFolder);
-	CScopedEnvironment runtime("XDG_RUNTIME_DIR", programs.Runtime());
 	CModuleEmulator module(20, 2);
 	ASSERT_EQ(module.InitCheck(), B_OK);
 	ASSERT_EQ(module.Publish("lcd-on-test"), B_OK);

@@ -11,7 +11,6 @@
 
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 const char* const kPlayerWindowTitle = "Glowbar Player";
@@ -19,12 +18,7 @@ const char* const kPlayerWindowTitle = "Glowbar Player";
 class CPlayerOnXvfb
 {
 public:
-	// Settings go in the process's own XDG_CONFIG_HOME too, so that this process writes them
-	// where the player reads them.
-	explicit CPlayerOnXvfb(const std::string& display) : fDisplay(display)
-	{
-		mkdir(fRoot.RuntimeDir().c_str(), 0700);
-	}
+	explicit CPlayerOnXvfb(const std::string& display) : fDisplay(display) {}
 
 	// The add-on's settings: the 20x2 module on the published port, the title on the top row
 	// or not.
@@ -57,5 +51,7 @@ public:
 
 private:
 	std::string fDisplay;
-	CTemporaryFolder fRoot{kXdgConfig};
+	// The process's own XDG folders too, so that this process writes settings where the player
+	// reads them.
+	CTemporaryFolder fRoot{kXdgConfig | kXdgRuntime};
 };

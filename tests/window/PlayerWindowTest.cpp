@@ -315,8 +315,8 @@ TEST_F(PlayerWindowTest, SavedFramesThatCannotServeAreMended)
 
 TEST_F(PlayerWindowTest, AFifoInPlaceOfItsSettingsIsNeitherWaitedOnNorWrittenThrough)
 {
-	const std::string path = fTemporary / "config/glowbar/player.settings";
-	std::filesystem::create_directories(fTemporary / "config/glowbar");
+	const std::string path = fTemporary.ConfigHome() + "/glowbar/player.settings";
+	std::filesystem::create_directories(fTemporary.ConfigHome() + "/glowbar");
 	CFifoFile fifo(path);
 	ASSERT_TRUE(fifo.IsValid());
 	CPlayerSettings settings;
