@@ -320,14 +320,12 @@ protected:
 
 	CPlayerProcess::Setup PlayerSetup()
 	{
-		return {{kBinDir + "/glowbar-player", "--mute"},
-		        {{"XDG_CONFIG_HOME", fRoot.ConfigHome()},
-		         {"XDG_RUNTIME_DIR", fRoot.RuntimeDir()},
-		         {"DISPLAY", sDisplay},
-		         {"GLOWBAR_DISPLAY", "sdl"},
-		         {"WAYLAND_DISPLAY", ""},
-		         {"SDL_AUDIODRIVER", "dummy"}},
-		        true};
+		CPlayerProcess::Setup setup{
+		    {kBinDir + "/glowbar-player", "--mute"}, headless_environment(fRoot), true};
+		setup.environment["DISPLAY"] = sDisplay;
+		setup.environment["GLOWBAR_DISPLAY"] = "sdl";
+		setup.environment["SDL_AUDIODRIVER"] = "dummy";
+		return setup;
 	}
 
 	// The test reads and writes the same settings and ports as the player it runs.

@@ -24,14 +24,7 @@ protected:
 	CPlayerProcess::Setup Run(const std::string& program, std::vector<std::string> arguments)
 	{
 		arguments.insert(arguments.begin(), kBinDir + "/" + program);
-		return {arguments,
-		        {{"XDG_CONFIG_HOME", fRoot.ConfigHome()},
-		         {"XDG_RUNTIME_DIR", fRoot.RuntimeDir()},
-		         {"GLOWBAR_DISPLAY", "none"},
-		         {"DISPLAY", ""},
-		         {"WAYLAND_DISPLAY", ""},
-		         {"SDL_AUDIODRIVER", ""}},
-		        false};
+		return {arguments, headless_environment(fRoot), false};
 	}
 
 	CTemporaryFolder fRoot{kXdgConfig | kXdgRuntime};

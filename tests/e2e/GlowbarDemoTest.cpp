@@ -12,12 +12,7 @@ TEST(GlowbarDemoTest, StartsAndStopsInATerminalWithoutASoundDevice)
 	ASSERT_FALSE(root.Path().empty());
 	// No --mute: without a device the player must fall back to its silent clock by itself.
 	CPlayerProcess demo({{"/bin/bash", GLOWBAR_SCRIPT, "demo", "--duration", "2"},
-	                     {{"XDG_CONFIG_HOME", root.ConfigHome()},
-	                      {"XDG_RUNTIME_DIR", root.RuntimeDir()},
-	                      {"GLOWBAR_DISPLAY", "none"},
-	                      {"DISPLAY", ""},
-	                      {"WAYLAND_DISPLAY", ""},
-	                      {"SDL_AUDIODRIVER", ""}},
+	                     headless_environment(root),
 	                     true});
 	// The script checks the packages and the build first, which takes a while.
 	ASSERT_EQ(demo.Wait(300000000), 0) << demo.Output();

@@ -51,15 +51,9 @@ protected:
 	CPlayerProcess::Setup PlayerRun(std::vector<std::string> arguments, bool terminal = false)
 	{
 		arguments.insert(arguments.begin(), kPlayer);
-		return {arguments,
-		        {{"XDG_CONFIG_HOME", fRoot.ConfigHome()},
-		         {"XDG_RUNTIME_DIR", fRoot.RuntimeDir()},
-		         {"GLOWBAR_RECORDER_LOG", fRoot / "calls"},
-		         {"GLOWBAR_DISPLAY", "none"},
-		         {"DISPLAY", ""},
-		         {"WAYLAND_DISPLAY", ""},
-		         {"SDL_AUDIODRIVER", ""}},
-		        terminal};
+		CPlayerProcess::Setup setup{arguments, headless_environment(fRoot), terminal};
+		setup.environment["GLOWBAR_RECORDER_LOG"] = fRoot / "calls";
+		return setup;
 	}
 
 	void WriteSettings(int8 columns, int8 rows, bool title)

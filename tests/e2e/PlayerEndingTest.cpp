@@ -49,15 +49,12 @@ protected:
 		const bool windows = display == "sdl";
 		arguments.insert(arguments.begin(), kBinDir + "/glowbar-player");
 		arguments.push_back("--mute");
-		return {arguments,
-		        {{"XDG_CONFIG_HOME", fRoot.ConfigHome()},
-		         {"XDG_RUNTIME_DIR", fRoot.RuntimeDir()},
-		         {"GLOWBAR_RECORDER_LOG", fRoot / "calls"},
-		         {"GLOWBAR_DISPLAY", display},
-		         {"DISPLAY", windows ? sDisplay : ""},
-		         {"WAYLAND_DISPLAY", ""},
-		         {"SDL_AUDIODRIVER", "dummy"}},
-		        true};
+		CPlayerProcess::Setup setup{arguments, headless_environment(fRoot), true};
+		setup.environment["GLOWBAR_RECORDER_LOG"] = fRoot / "calls";
+		setup.environment["GLOWBAR_DISPLAY"] = display;
+		setup.environment["DISPLAY"] = windows ? sDisplay : "";
+		setup.environment["SDL_AUDIODRIVER"] = "dummy";
+		return setup;
 	}
 
 	void WriteSettings(const char* device)

@@ -1,5 +1,6 @@
 #include "PlayerProcess.h"
 
+#include "TemporaryFolder.h"
 #include "WaitFor.h"
 
 #include <OS.h>
@@ -187,4 +188,14 @@ tcflag_t CPlayerProcess::TerminalLocalModes() const
 	};
 	tcgetattr(fMaster, &modes);
 	return modes.c_lflag;
+}
+
+std::map<std::string, std::string> headless_environment(const CTemporaryFolder& folder)
+{
+	return {{"XDG_CONFIG_HOME", folder.ConfigHome()},
+	        {"XDG_RUNTIME_DIR", folder.RuntimeDir()},
+	        {"GLOWBAR_DISPLAY", "none"},
+	        {"DISPLAY", ""},
+	        {"WAYLAND_DISPLAY", ""},
+	        {"SDL_AUDIODRIVER", ""}};
 }

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+class CTemporaryFolder;
+
 // glowbar-player (or any program) run by a test: on a pseudo-terminal whose output is
 // collected, or with standard output and error collected apart. The environment is the test's,
 // with the given variables set (an empty value unsets one).
@@ -63,3 +65,9 @@ private:
 	std::string fErrors; // guarded by fLock
 	std::thread fReader;
 };
+
+// The environment of a program run apart from the user's desktop: the XDG configuration and
+// runtime folders those of folder, no display of the machine's (GLOWBAR_DISPLAY none, DISPLAY and
+// WAYLAND_DISPLAY unset) and SDL's own choice of audio driver (SDL_AUDIODRIVER unset). Callers
+// change and add what their runs need.
+std::map<std::string, std::string> headless_environment(const CTemporaryFolder& folder);

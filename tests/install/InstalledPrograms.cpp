@@ -54,13 +54,9 @@ program_run run_program(const std::vector<std::string>& arguments,
 CInstalledPrograms::CInstalledPrograms(fs::path bin, fs::path libraryFolder)
     : fBin(std::move(bin)), fLibraryFolder(std::move(libraryFolder))
 {
-	fEnvironment = {{"LD_LIBRARY_PATH", ""},
-	                {"XDG_CONFIG_HOME", fRoot.ConfigHome()},
-	                {"XDG_RUNTIME_DIR", fRoot.RuntimeDir()},
-	                {"GLOWBAR_DISPLAY", "none"},
-	                {"DISPLAY", ""},
-	                {"WAYLAND_DISPLAY", ""},
-	                {"SDL_AUDIODRIVER", "dummy"}};
+	fEnvironment = headless_environment(fRoot);
+	fEnvironment["LD_LIBRARY_PATH"] = "";
+	fEnvironment["SDL_AUDIODRIVER"] = "dummy";
 }
 
 program_run CInstalledPrograms::Run(const std::string& program,
