@@ -3,7 +3,9 @@
 // LCD an emulated module. Pictures of both windows are kept among the test artefacts.
 
 #include "PlayerProcess.h"
+#include "ScreenCells.h"
 #include "TemporaryFolder.h"
+#include "TextFile.h"
 #include "WaitFor.h"
 #include "XvfbDisplay.h"
 
@@ -332,18 +334,6 @@ protected:
 	CTemporaryFolder fRoot{kXdgConfig | kXdgRuntime};
 };
 
-// Pixel rows lit in each column of the module's screen.
-std::vector<int32> bar_heights(const CModuleScreen& screen)
-{
-	std::vector<int32> heights(screen.Columns(), 0);
-	for (int32 column = 0; column < screen.Columns(); column++)
-		for (int32 row = 0; row < screen.Rows(); row++) {
-			const uint8 code = screen.CodeAt(column, row);
-			heights[column] += code == 0 ? 8 : (code < 8 ? code : 0);
-		}
-	return heights;
-}
-
 } // namespace
 
 TEST_F(PrefsEndToEndTest, PickingTheModulesSizeWithTheMouseFillsEveryColumn)
@@ -394,7 +384,7 @@ TEST_F(PrefsEndToEndTest, PickingTheModulesSizeWithTheMouseFillsEveryColumn)
 
 	Run({"xdotool", "windowfocus", "--sync", prefs.id});
 	// At 20 columns the add-on leaves the right half of the module alone.
-	const std::vector<int32> before = bar_heights(module.Screen());
+	const std::vector<int32> before = bar_heights(lines_of(module.RenderText()));
 	EXPECT_TRUE(std::all_of(before.begin() + 20, before.end(), [](int32 h) { return h == 0; }));
 
 	ASSERT_TRUE(ClickUntil(prefs.x + int(ok.x), prefs.y + int(ok.y),
@@ -404,7 +394,7 @@ TEST_F(PrefsEndToEndTest, PickingTheModulesSizeWithTheMouseFillsEveryColumn)
 	std::vector<int32> highest(40, 0);
 	EXPECT_TRUE(wait_for(
 	    [&] {
-		    const std::vector<int32> heights = bar_heights(module.Screen());
+		    const std::vector<int32> heights = bar_heights(lines_of(module.RenderText()));
 		    for (size_t column = 0; column < highest.size(); column++)
 			    highest[column] = std::max(highest[column], heights[column]);
 		    return std::all_of(highest.begin(), highest.end(), [](int32 h) { return h > 0; });

@@ -31,18 +31,6 @@ const std::string kPlayer = kBinDir + "/glowbar-player";
 const std::string kRecorder = kBinDir + "/vis_Recorder.so";
 constexpr bigtime_t kSecond = 1000000;
 
-// Height in pixel rows of each column's bar, from screen text rows firstRow and below.
-std::vector<int32> bar_heights(const std::vector<std::string>& rows, size_t firstRow)
-{
-	std::vector<int32> heights(rows.empty() ? 0 : cells_of(rows[0]).size(), 0);
-	for (size_t row = firstRow; row < rows.size(); row++) {
-		const std::vector<std::string> cells = cells_of(rows[row]);
-		for (size_t column = 0; column < heights.size() && column < cells.size(); column++)
-			heights[column] += bar_cell_height(cells[column]);
-	}
-	return heights;
-}
-
 class PlayerEndToEndTest : public testing::Test
 {
 protected:

@@ -8,9 +8,7 @@
 
 #include <GlowbarVersion.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -19,20 +17,6 @@ namespace {
 constexpr bigtime_t kProgramTimeout = 60000000;
 
 const char* const kPrograms[] = {"glowbar-player", "glowbar-settings", "mtxorb-emu"};
-
-// Columns of the emulator's screen text in which a bar shows.
-int lit_columns(const std::string& screen)
-{
-	std::istringstream rows(screen);
-	std::vector<int32> heights;
-	for (std::string row; std::getline(rows, row);) {
-		const std::vector<std::string> cells = cells_of(row);
-		heights.resize(std::max(heights.size(), cells.size()), 0);
-		for (size_t column = 0; column < cells.size(); column++)
-			heights[column] += bar_cell_height(cells[column]);
-	}
-	return int(std::count_if(heights.begin(), heights.end(), [](int32 h) { return h > 0; }));
-}
 
 } // namespace
 
@@ -125,5 +109,5 @@ void CInstalledPrograms::ExpectDemoOnAnEmulatedLcd() const
 	    << run.errors;
 	const std::string text = read_file(screen);
 	// The demo's music reaches most of the 20 columns within two seconds.
-	EXPECT_GE(lit_columns(text), 10) << text;
+	EXPECT_GE(lit_columns(bar_heights(lines_of(text))), 10) << text;
 }

@@ -4,6 +4,7 @@
 #include "InstalledPrograms.h"
 
 #include "PlayerProcess.h"
+#include "ScreenCells.h"
 #include "SessionBus.h"
 #include "SoundServer.h"
 #include "TextFile.h"
@@ -246,11 +247,8 @@ TEST(InstalledTreeTest, UserServicesCommandShowsTheDesktopsSoundOnTheModuleWitho
 
 	// Bars in the bottom row of the module: the custom characters 0-7.
 	const auto litColumns = [&module] {
-		const CModuleScreen screen = module.Screen();
-		int32 lit = 0;
-		for (int32 column = 0; column < screen.Columns(); column++)
-			lit += screen.CodeAt(column, screen.Rows() - 1) < 8 ? 1 : 0;
-		return lit;
+		const std::vector<std::string> rows = lines_of(module.RenderText());
+		return lit_columns(bar_heights(rows, rows.size() - 1));
 	};
 	EXPECT_TRUE(wait_for([&] { return litColumns() > 0; }, 30000000)) << service.Errors();
 	const std::vector<std::string> windows = x_window_titles(display);

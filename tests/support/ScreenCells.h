@@ -5,6 +5,7 @@
 
 #include <SupportDefs.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,4 +40,24 @@ inline int32 bar_cell_height(const std::string& cell)
 			return height == 0 ? 8 : height;
 	}
 	return 0;
+}
+
+// Height in pixel rows of each column's bar, from screen text rows firstRow and below; a column
+// is as wide as the widest row.
+inline std::vector<int32> bar_heights(const std::vector<std::string>& rows, size_t firstRow = 0)
+{
+	std::vector<int32> heights;
+	for (size_t row = firstRow; row < rows.size(); row++) {
+		const std::vector<std::string> cells = cells_of(rows[row]);
+		heights.resize(std::max(heights.size(), cells.size()), 0);
+		for (size_t column = 0; column < cells.size(); column++)
+			heights[column] += bar_cell_height(cells[column]);
+	}
+	return heights;
+}
+
+// How many columns show a bar.
+inline int32 lit_columns(const std::vector<int32>& heights)
+{
+	return int32(std::count_if(heights.begin(), heights.end(), [](int32 h) { return h > 0; }));
 }
