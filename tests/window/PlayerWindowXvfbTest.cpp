@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -93,19 +94,28 @@ protected:
 		// xdotool works on the private server.
 		setenv("DISPLAY", sDisplay.c_str(), 1);
 	}
+
+	// Starts the player with arguments and waits for its window, whose frame on the screen it
+	// gives.
+	void Start(const std::vector<std::string>& arguments, BRect* frame)
+	{
+		fPlayer = std::make_unique<CPlayerProcess>(fRun.Run(kBinDir, arguments));
+		ASSERT_TRUE(fPlayer->Started());
+		ASSERT_TRUE(wait_for_x_window(sDisplay, kPlayerWindowTitle, frame))
+		    << shown_windows() << fPlayer->Errors();
+	}
+
+	CPlayerOnXvfb fRun{sDisplay};
+	std::unique_ptr<CPlayerProcess> fPlayer; // after fRun: the player ends before its folders go
 };
 
 } // namespace
 
 TEST_F(PlayerWindowXvfbTest, WindowShowsTheLcdMovingWithTheMusic)
 {
-	CPlayerOnXvfb run(sDisplay);
-	ASSERT_TRUE(run.WriteAddOnSettings(false));
-	CPlayerProcess player(run.Run(kBinDir, {"--duration", "60"}));
-	ASSERT_TRUE(player.Started());
+	ASSERT_TRUE(fRun.WriteAddOnSettings(false));
 	BRect frame;
-	ASSERT_TRUE(wait_for_x_window(sDisplay, kPlayerWindowTitle, &frame))
-	    << shown_windows() << player.Errors();
+	ASSERT_NO_FATAL_FAILURE(Start({"--duration", "60"}, &frame));
 	const BRect lcd = view_in_player_window("lcd");
 	ASSERT_TRUE(lcd.IsValid());
 	const BRect lcdOnScreen = lcd.OffsetByCopy(frame.left, frame.top);
@@ -133,28 +143,24 @@ TEST_F(PlayerWindowXvfbTest, WindowShowsTheLcdMovingWithTheMusic)
 	ASSERT_TRUE(click(frame, view_in_player_window("prefs")));
 	BRect prefs;
 	EXPECT_TRUE(wait_for_x_window(sDisplay, "LCD Settings", &prefs))
-	    << shown_windows() << player.Errors();
-	player.Signal(SIGTERM);
-	EXPECT_EQ(player.Wait(20000000), 0) << player.Errors();
+	    << shown_windows() << fPlayer->Errors();
+	fPlayer->Signal(SIGTERM);
+	EXPECT_EQ(fPlayer->Wait(20000000), 0) << fPlayer->Errors();
 }
 
 TEST_F(PlayerWindowXvfbTest, ButtonsReachTheAddOnAndTheQuitKeyEndsThePlayer)
 {
-	CPlayerOnXvfb run(sDisplay);
-	CPlayerProcess player(run.Run(kBinDir, {"--addon", RECORDER_ADDON, "--duration", "60"}));
-	ASSERT_TRUE(player.Started());
 	BRect frame;
-	ASSERT_TRUE(wait_for_x_window(sDisplay, kPlayerWindowTitle, &frame))
-	    << shown_windows() << player.Errors();
+	ASSERT_NO_FATAL_FAILURE(Start({"--addon", RECORDER_ADDON, "--duration", "60"}, &frame));
 
 	ASSERT_TRUE(click(frame, view_in_player_window("prefs")));
-	EXPECT_TRUE(wait_for([&] { return has_line(run.CallLog(), "prefs"); }));
+	EXPECT_TRUE(wait_for([&] { return has_line(fRun.CallLog(), "prefs"); }));
 	ASSERT_TRUE(click(frame, view_in_player_window("about")));
-	EXPECT_TRUE(wait_for([&] { return has_line(run.CallLog(), "about"); }));
+	EXPECT_TRUE(wait_for([&] { return has_line(fRun.CallLog(), "about"); }));
 
 	ASSERT_TRUE(run_xdotool({"key", "q"}));
-	EXPECT_EQ(player.Wait(20000000), 0) << player.Errors();
-	const std::vector<std::string> calls = lines_of(read_file(run.CallLog()));
+	EXPECT_EQ(fPlayer->Wait(20000000), 0) << fPlayer->Errors();
+	const std::vector<std::string> calls = lines_of(read_file(fRun.CallLog()));
 	ASSERT_FALSE(calls.empty());
 	EXPECT_EQ(calls.back(), "delete");
 	// The window kept its place for the next run.
@@ -230,13 +236,9 @@ std::string uneven_picture(const std::vector<uint32>& shot, int32 width, BRect l
 
 TEST_F(PlayerWindowXvfbTest, AtEverySizeTheLcdsDotsAreEven)
 {
-	CPlayerOnXvfb run(sDisplay);
-	ASSERT_TRUE(run.WriteAddOnSettings(true));
-	CPlayerProcess player(run.Run(kBinDir, {"--duration", "60"}));
-	ASSERT_TRUE(player.Started());
+	ASSERT_TRUE(fRun.WriteAddOnSettings(true));
 	BRect natural;
-	ASSERT_TRUE(wait_for_x_window(sDisplay, kPlayerWindowTitle, &natural))
-	    << shown_windows() << player.Errors();
+	ASSERT_NO_FATAL_FAILURE(Start({"--duration", "60"}, &natural));
 	const BRect lcd = view_in_player_window("lcd");
 	const CXWindowWatch watch(sDisplay, kPlayerWindowTitle);
 	ASSERT_NE(watch.Id(), 0ul) << shown_windows();
@@ -284,6 +286,6 @@ TEST_F(PlayerWindowXvfbTest, AtEverySizeTheLcdsDotsAreEven)
 		    write_screen_png(shot, frame.IntegerWidth() + 1, frame.IntegerHeight() + 1, artefact),
 		    B_OK);
 	}
-	player.Signal(SIGTERM);
-	EXPECT_EQ(player.Wait(20000000), 0) << player.Errors();
+	fPlayer->Signal(SIGTERM);
+	EXPECT_EQ(fPlayer->Wait(20000000), 0) << fPlayer->Errors();
 }
