@@ -32,8 +32,7 @@ void write_all(int fd, const char* text, size_t length)
 // for them. The decoder's calls run with standard error on a memory file; afterwards every line
 // but those notes goes on to the real standard error, so nothing else is lost, also not what
 // another thread wrote meanwhile.
-template <typename Call>
-auto without_decoder_notes(Call call)
+template <typename Call> auto without_decoder_notes(Call call)
 {
 	static std::mutex lock;
 	static const int notes = memfd_create("decoder-notes", MFD_CLOEXEC);
@@ -62,10 +61,23 @@ auto without_decoder_notes(Call call)
 			start = end;
 		}
 		write_all(STDERR_FILENO, kept.data(), kept.size());
+		ftruncate(notes, 0);
+		lseek(notes, 0, SEEK_SET);
 	}
-	ftruncate(notes, 0);
-	lseek(notes, 0, SEEK_SET);
 	return result;
+}
+
+// Whether libmpg123 decodes the file: MP3 files, and MPEG audio inside other containers.
+bool decoded_by_mpg123(int format)
+{
+	switch (format & SF_FORMAT_SUBMASK) {
+	case SF_FORMAT_MPEG_LAYER_I:
+	case SF_FORMAT_MPEG_LAYER_II:
+	case SF_FORMAT_MPEG_LAYER_III:
+		return true;
+	default:
+		return (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
+	}
 }
 
 } // namespace
@@ -102,8 +114,7 @@ std::unique_ptr<CSoundFileSource> CSoundFileSource::Open(const std::string& path
 	}
 
 	SF_INFO format{};
-	SNDFILE* file =
-	    without_decoder_notes([&] { return sf_open(path.c_str(), SFM_READ, &format); });
+	SNDFILE* file = without_decoder_notes([&] { return sf_open(path.c_str(), SFM_READ, &format); });
 	if (file == nullptr) {
 		// The file is there and readable; beyond its plain format errors, libsndfile's decoders
 		// report a file they cannot make sense of as missing.
@@ -132,13 +143,14 @@ std::unique_ptr<CSoundFileSource> CSoundFileSource::Open(const std::string& path
 	std::string title = tag != nullptr && tag[0] != '\0' ? tag : title_from_path(path);
 	const int64 frames = format.frames > 0 && format.frames < SF_COUNT_MAX ? format.frames : -1;
 	return std::unique_ptr<CSoundFileSource>(
-	    new CSoundFileSource(file, format.samplerate, format.channels, frames, std::move(title)));
+	    new CSoundFileSource(file, format.samplerate, format.channels, frames, std::move(title),
+	                         decoded_by_mpg123(format.format)));
 }
 
 CSoundFileSource::CSoundFileSource(SNDFILE* file, int32 sampleRate, int32 channels,
-                                   int64 frameCount, std::string title)
+                                   int64 frameCount, std::string title, bool mpeg)
     : fFile(file), fSampleRate(sampleRate), fChannels(channels), fFrameCount(frameCount),
-      fTitle(std::move(title))
+      fTitle(std::move(title)), fMpeg(mpeg)
 {
 }
 

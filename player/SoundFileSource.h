@@ -26,13 +26,14 @@ public:
 
 private:
 	CSoundFileSource(sf_private_tag* file, int32 sampleRate, int32 channels, int64 frameCount,
-	                 std::string title);
+	                 std::string title, bool mpeg);
 
 	sf_private_tag* fFile;
 	int32 fSampleRate;
 	int32 fChannels;
 	int64 fFrameCount;
 	std::string fTitle;
+	bool fMpeg; // decoded by libmpg123, which writes notes to standard error
 };
 
 // The title shown for a file without a title tag: its name without folder and extension.
