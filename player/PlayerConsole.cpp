@@ -2,6 +2,7 @@
 
 #include "StatusText.h"
 #include "TerminalMode.h"
+#include "WriteAll.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -21,19 +22,6 @@ constexpr int kRedrawMilliseconds = 50;
 constexpr const char* kNeedsDisplay =
     "the preferences window needs a display (run the player under X11 or Wayland)";
 constexpr bigtime_t kNoticeTime = 4000000;
-
-void write_all(int fd, const std::string& text)
-{
-	size_t done = 0;
-	while (done < text.size()) {
-		const ssize_t written = write(fd, text.data() + done, text.size() - done);
-		if (written < 0 && errno == EINTR)
-			continue;
-		if (written <= 0)
-			return;
-		done += size_t(written);
-	}
-}
 
 } // namespace
 

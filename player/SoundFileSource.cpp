@@ -1,6 +1,7 @@
 #include "SoundFileSource.h"
 
 #include "BandAnalyzer.h"
+#include "WriteAll.h"
 
 #include <sndfile.h>
 
@@ -13,19 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-void write_all(int fd, const char* text, size_t length)
-{
-	while (length > 0) {
-		const ssize_t done = write(fd, text, length);
-		if (done < 0 && errno == EINTR)
-			continue;
-		if (done <= 0)
-			return;
-		text += done;
-		length -= size_t(done);
-	}
-}
 
 // libmpg123, which libsndfile decodes MP3 with, writes its own notes about damaged frames
 // ("Note: Illegal Audio-MPEG-Header ...") to standard error, and neither library has a switch
@@ -60,7 +48,7 @@ template <typename Call> auto without_decoder_notes(Call call)
 				kept.append(text, start, end - start);
 			start = end;
 		}
-		write_all(STDERR_FILENO, kept.data(), kept.size());
+		write_all(STDERR_FILENO, kept);
 		ftruncate(notes, 0);
 		lseek(notes, 0, SEEK_SET);
 	}
