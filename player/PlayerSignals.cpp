@@ -78,8 +78,6 @@ void CPlayerSignals::Run()
 				fResizedHook();
 			continue;
 		}
-		int none = 0;
-		fReceived.compare_exchange_strong(none, int(signal.ssi_signo));
 		if (fStopHook)
 			fStopHook(int(signal.ssi_signo));
 	}

@@ -2,7 +2,6 @@
 
 #include <SupportDefs.h>
 
-#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -25,8 +24,6 @@ public:
 	// the terminal's size; either may be called before Start returns.
 	status_t Start(std::function<void(int signal)> stop, std::function<void()> resized);
 	void Stop();
-	// The first ending signal received, 0 while none has come.
-	int Received() const { return fReceived; }
 
 private:
 	void Run();
@@ -35,6 +32,5 @@ private:
 	std::function<void()> fResizedHook;
 	int fSignalFd = -1;
 	int fWakeFd = -1;
-	std::atomic<int> fReceived = 0;
 	std::thread fThread;
 };
