@@ -104,17 +104,17 @@ void CPlayerConsole::Run()
 void CPlayerConsole::Draw()
 {
 	const int32 width = terminal_width(STDOUT_FILENO);
+	// The first draw clears the screen: fDrawnWidth starts at 0, no terminal is that narrow.
+	const bool restoreCursor = width == fDrawnWidth;
 	std::string screen;
-	if (fFirstDraw || width != fDrawnWidth) {
-		// Lines drawn for another width would wrap or leave their ends behind.
-		screen = "\033[2J\033[H";
-		fFirstDraw = false;
-		fDrawnWidth = width;
-	} else {
+	if (restoreCursor) {
 		// Back to where the last draw or whatever came since (an alert's text on standard
 		// error) left the cursor, so the shell's prompt comes after all of it.
 		screen = "\0337\033[H";
-		fRestoreCursor = true;
+	} else {
+		// Lines drawn for another width would wrap or leave their ends behind.
+		screen = "\033[2J\033[H";
+		fDrawnWidth = width;
 	}
 	screen += fPicture(width);
 	std::string status = render_status(fState.Get(), width, fControls.CanShowPrefs());
@@ -126,8 +126,7 @@ void CPlayerConsole::Draw()
 	size_t start = 0;
 	for (size_t end; (end = status.find('\n', start)) != std::string::npos; start = end + 1)
 		screen += status.substr(start, end - start) + "\033[K\n";
-	if (fRestoreCursor)
+	if (restoreCursor)
 		screen += "\0338";
-	fRestoreCursor = false;
 	write_all(STDOUT_FILENO, screen);
 }

@@ -40,9 +40,7 @@ private:
 	std::unique_ptr<CTerminalMode> fTerminal;
 	int fWakeFd = -1;
 	std::atomic<bool> fStopping = false;
-	bool fFirstDraw = true;
 	int32 fDrawnWidth = 0;
-	bool fRestoreCursor = false;
 	std::string fNotice; // a line under the keys until fNoticeEnd
 	bigtime_t fNoticeEnd = 0;
 	std::thread fThread;
