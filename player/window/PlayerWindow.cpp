@@ -111,8 +111,9 @@ void CPlayerWindow::LayOut()
 	const float titleTop = top;
 	const float progressTop = titleTop + titleHeight + 1 + 2;
 	const float buttonsTop = progressTop + progressHeight + 1 + kSpacing;
+	std::vector<BButton*> buttons;
 	float buttonHeight;
-	const float rowWidth = AddButtons(buttonsTop, &buttonHeight);
+	const float rowWidth = AddButtons(buttonsTop, buttons, &buttonHeight);
 
 	const float contentWidth = std::max(pictureWidth + (fModuleView != NULL ? 1 : 0), rowWidth);
 	fTitleView->ResizeTo(contentWidth - 1, titleHeight);
@@ -130,7 +131,7 @@ void CPlayerWindow::LayOut()
 		AddChild(fModuleView);
 	AddChild(fTitleView);
 	AddChild(fProgressBar);
-	for (BButton* button : fButtons)
+	for (BButton* button : buttons)
 		AddChild(button);
 
 	// Every button whole, and a strip of the LCD.
@@ -139,7 +140,7 @@ void CPlayerWindow::LayOut()
 	SetSizeLimits(rowWidth + 2 * kMargin - 1, B_MAX_WINDOW_SIZE, leastHeight, B_MAX_WINDOW_SIZE);
 }
 
-float CPlayerWindow::AddButtons(float top, float* height)
+float CPlayerWindow::AddButtons(float top, std::vector<BButton*>& buttons, float* height)
 {
 	// The play button is wide enough for either of its labels.
 	BButton* probe = new BButton(BRect(0, 0, 10, 10), NULL, kPauseLabel, NULL);
@@ -153,7 +154,7 @@ float CPlayerWindow::AddButtons(float top, float* height)
 	auto add = [&](const char* name, const char* label, uint32 what, float minWidth = 0) {
 		BButton* button = make_button(BPoint(left, top), name, label, what, minWidth);
 		left = button->Frame().right + 1 + kSpacing;
-		fButtons.push_back(button);
+		buttons.push_back(button);
 		return button;
 	};
 	fPlayButton = add("play", kPauseLabel, kMsgPlayPause, std::max(pauseWidth, playWidth));

@@ -56,8 +56,9 @@ public:
 private:
 	// Makes the views at the window's natural size and sets its least size.
 	void LayOut();
-	// The buttons in a row at top; returns the row's width and the buttons' height.
-	float AddButtons(float top, float* height);
+	// Makes the buttons in a row at top, left to right into buttons, for LayOut to add after
+	// the other views; returns the row's width and the buttons' height.
+	float AddButtons(float top, std::vector<BButton*>& buttons, float* height);
 	void MoveToSavedFrame();
 	void Refresh();
 
@@ -68,6 +69,5 @@ private:
 	CTitleView* fTitleView;
 	CProgressBar* fProgressBar;
 	BButton* fPlayButton;
-	std::vector<BButton*> fButtons; // left to right
 	std::unique_ptr<CMessageTicker> fTicker;
 };
