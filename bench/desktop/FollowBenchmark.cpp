@@ -7,6 +7,7 @@
 #include "SessionBus.h"
 #include "SoundServer.h"
 #include "TemporaryFolder.h"
+#include "ThreadCpuTimes.h"
 #include "WaitFor.h"
 
 #include <GlowbarSettings.h>
@@ -18,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -27,36 +27,6 @@ namespace {
 const std::string kBinDir = GLOWBAR_BIN_DIR;
 constexpr bigtime_t kSettleTime = 3000000;
 constexpr bigtime_t kMeasureTime = 20000000;
-
-// The CPU time, in nanoseconds, that each thread of a process has run, by thread name (the
-// kernel keeps 15 bytes of a name): the scheduler's own count in schedstat, exact where the
-// stat file's clock ticks sample the running thread 100 times a second and miss or double the
-// short wake-ups of a follower. A thread that ends within the span is not counted; the
-// follower's threads all live from its start to its end.
-std::map<std::string, long long> thread_runtimes(pid_t pid)
-{
-	std::map<std::string, long long> runtimes;
-	const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-	std::error_code error;
-	for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-		std::string name;
-		long long ran = 0;
-		if (std::getline(std::ifstream(task.path() / "comm"), name) &&
-		    std::ifstream(task.path() / "schedstat") >> ran)
-			runtimes[name] += ran;
-	}
-	return runtimes;
-}
-
-// Whether the process still runs: its state in the stat file, after its name in parentheses.
-bool running(pid_t pid)
-{
-	std::string line;
-	if (!std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), line))
-		return false;
-	const size_t close = line.rfind(')');
-	return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
 
 } // namespace
 
@@ -99,12 +69,13 @@ int main()
 	snooze(kSettleTime);
 
 	const pid_t pid = player.Pid();
-	const auto before = thread_runtimes(pid);
+	// The follower's threads all live from its start to its end, so none is missed.
+	const auto before = thread_cpu_seconds(pid);
 	const bigtime_t start = system_time();
 	snooze(kMeasureTime);
-	const auto after = thread_runtimes(pid);
-	const double nanoseconds = double(system_time() - start) * 1000.0;
-	const bool alive = running(pid);
+	const auto after = thread_cpu_seconds(pid);
+	const double seconds = double(system_time() - start) / 1e6;
+	const bool alive = player.Started() && !player.Wait(0); // Wait(0) only looks
 	player.Signal(SIGTERM);
 	player.Wait(10000000);
 	module.Signal(SIGTERM);
@@ -115,19 +86,19 @@ int main()
 		return 0;
 	}
 
-	long long total = 0;
-	std::map<std::string, long long> used;
+	double total = 0;
+	std::map<std::string, double> used;
 	for (const auto& [thread, ran] : after) {
 		const auto earlier = before.find(thread);
 		used[thread] = ran - (earlier != before.end() ? earlier->second : 0);
 		total += used[thread];
 	}
 	print_bench_row("desktop", "follow: whole process", "CPU, share of one core",
-	                100.0 * double(total) / nanoseconds, "%");
+	                100.0 * total / seconds, "%");
 	for (const auto& [thread, ran] : used) {
 		if (ran > 0)
 			print_bench_row("desktop", "follow: " + thread, "CPU, share of one core",
-			                100.0 * double(ran) / nanoseconds, "%");
+			                100.0 * ran / seconds, "%");
 	}
 	return 0;
 }
