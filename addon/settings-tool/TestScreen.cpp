@@ -2,6 +2,7 @@
 
 #include "LineTiming.h"
 #include "MatrixOrbitalSerialDisplay.h"
+#include "ModuleText.h"
 #include "PortProblem.h"
 #include "StartUpSequence.h"
 
@@ -24,16 +25,6 @@ void wait_for_the_line(CMatrixOrbitalSerialDisplay& display)
 	                    bits_per_character(port)));
 }
 
-// The text as the module can show it: a byte outside plain ASCII could start a command.
-std::string printable(std::string text, int32 columns)
-{
-	for (char& c : text) {
-		if (c < 0x20 || c > 0x7D)
-			c = '?';
-	}
-	return text.substr(0, static_cast<size_t>(columns));
-}
-
 // Rising from the left to full height at the right, in the pixel rows the bars have.
 void draw_ramp(ISerialDisplay& display, int32 columns, int32 barRows)
 {
@@ -54,8 +45,9 @@ int show_test_screen(const char* portName, int32 columns, int32 rows)
 		return EXIT_FAILURE;
 	}
 	send_start_up_sequence(display);
-	const std::string text =
-	    printable(std::to_string(columns) + "x" + std::to_string(rows) + " " + portName, columns);
+	// The port's name as the module can show it: a byte of it could otherwise start a command.
+	const std::string text = module_text(
+	    std::to_string(columns) + "x" + std::to_string(rows) + " " + portName, size_t(columns));
 	const bigtime_t end = system_time() + kShowTime;
 	// The bars rewrite their whole columns, so the text goes on top of them. A single row shows
 	// the text first and the bars after.
