@@ -85,8 +85,7 @@ void CGlowbar_Plugin::ReopenModule()
 	// The preferences window may have put another display in place meanwhile.
 	if (fQuitRender || !ModuleGone())
 		return;
-	auto* module = static_cast<CMatrixOrbitalSerialDisplay*>(fDisplay);
-	if (module->Reopen() == B_OK)
+	if (fDisplay->Reopen() == B_OK)
 		send_start_up_sequence(*fDisplay);
 }
 
