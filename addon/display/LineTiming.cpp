@@ -1,5 +1,7 @@
 #include "LineTiming.h"
 
+#include "SerialDisplay.h"
+
 namespace {
 
 constexpr int32 kFallbackBitsPerSecond = 19200;
@@ -20,4 +22,9 @@ bigtime_t line_time_us(int64 characters, int32 bitsPerSecond, int32 bitsPerChara
 		bitsPerSecond = kFallbackBitsPerSecond;
 	const int64 bits = characters * bitsPerCharacter;
 	return (bits * 1000000 + bitsPerSecond - 1) / bitsPerSecond;
+}
+
+bigtime_t line_time_us(int64 characters, BSerialPort& port)
+{
+	return line_time_us(characters, data_rate_in_bps(port.DataRate()), bits_per_character(port));
 }

@@ -101,11 +101,12 @@ bigtime_t CGlowbar_Plugin::DrawFrame(CTitleScroll& scroll)
 	// sent between frames (the start-up sequence), so that the discard only ever meets bytes
 	// that have left already.
 	BSerialPort* port = fDisplay->Port();
-	const int32 bitsPerSecond = port != NULL ? data_rate_in_bps(port->DataRate()) : 0;
-	const int32 characterBits = port != NULL ? bits_per_character(*port) : 10;
 	const int64 characters =
 	    std::max(fDisplay->TakeBytesSent(), frame_budget_bytes(fDisplayWidth, fDisplayHeight));
-	return line_time_us(characters, bitsPerSecond, characterBits) + kFrameSlack;
+	// Without a port, at the module's 19200 bit/s and 10 bits a character.
+	const bigtime_t lineTime =
+	    port != NULL ? line_time_us(characters, *port) : line_time_us(characters, 0, 10);
+	return lineTime + kFrameSlack;
 }
 
 void CGlowbar_Plugin::DrawBars(int32 rows)

@@ -46,10 +46,7 @@ module_answer ask_module(const char* portName)
 		display.Write(command, sizeof(command));
 	}
 	const bigtime_t deadline =
-	    system_time() +
-	    line_time_us(kQueryBytes + kAnswerBytes, data_rate_in_bps(port.DataRate()),
-	                 bits_per_character(port)) +
-	    kAnswerSlack;
+	    system_time() + line_time_us(kQueryBytes + kAnswerBytes, port) + kAnswerSlack;
 	port.SetBlocking(true);
 	for (bigtime_t left; result.bytes < kAnswerBytes && (left = deadline - system_time()) > 0;) {
 		port.SetTimeout(left);

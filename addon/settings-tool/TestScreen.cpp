@@ -20,9 +20,7 @@ constexpr int32 kPixelRowsPerRow = 8;
 // Waits until what the port took has left the line, so that closing the port cuts nothing.
 void wait_for_the_line(CMatrixOrbitalSerialDisplay& display)
 {
-	BSerialPort& port = *display.Port();
-	snooze(line_time_us(display.TakeBytesSent(), data_rate_in_bps(port.DataRate()),
-	                    bits_per_character(port)));
+	snooze(line_time_us(display.TakeBytesSent(), *display.Port()));
 }
 
 // Rising from the left to full height at the right, in the pixel rows the bars have.

@@ -228,14 +228,17 @@ TEST(DataRateInBps, MapsTheSpeedEnumerationInItsOwnOrder)
 		EXPECT_EQ(data_rate_in_bps(static_cast<data_rate>(rate)), bps) << "rate " << rate;
 }
 
-TEST_F(MatrixOrbitalSerialDisplayTest, CharacterSizeFollowsThePortsDataParityAndStopBits)
+TEST_F(MatrixOrbitalSerialDisplayTest, CharacterSizeAndLineTimeFollowThePortsSettings)
 {
 	ASSERT_EQ(fDisplay.Init("serial1"), B_OK);
 	BSerialPort& port = *fDisplay.Port();
+	EXPECT_EQ(line_time_us(80, port), 41667);
 	port.SetDataBits(B_DATA_BITS_7);
 	port.SetParityMode(B_EVEN_PARITY);
 	port.SetStopBits(B_STOP_BITS_2);
 	EXPECT_EQ(bits_per_character(port), 11);
+	ASSERT_EQ(port.SetDataRate(B_9600_BPS), B_OK);
+	EXPECT_EQ(line_time_us(80, port), 91667);
 	port.SetDataBits(B_DATA_BITS_8);
 	port.SetParityMode(B_NO_PARITY);
 	port.SetStopBits(B_STOP_BITS_1);
