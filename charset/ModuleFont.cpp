@@ -1,6 +1,9 @@
 #include "ModuleFont.h"
 
+#include "Utf8.h"
+
 #include <algorithm>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -248,27 +251,12 @@ constexpr module_glyph kBlank = {nullptr, {}};
 // The Unicode scalar of a glyph's character, or 0 when it is not exactly one.
 char32_t single_character(const char* text)
 {
-	if (text == nullptr)
+	if (text == nullptr || text[0] == '\0')
 		return 0;
-	const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-	char32_t value;
-	int32 length;
-	if (bytes[0] < 0x80) {
-		value = bytes[0];
-		length = 1;
-	} else if ((bytes[0] & 0xE0) == 0xC0) {
-		value = bytes[0] & 0x1F;
-		length = 2;
-	} else if ((bytes[0] & 0xF0) == 0xE0) {
-		value = bytes[0] & 0x0F;
-		length = 3;
-	} else {
-		value = bytes[0] & 0x07;
-		length = 4;
-	}
-	for (int32 i = 1; i < length; i++)
-		value = (value << 6) | (bytes[i] & 0x3F);
-	return bytes[length] == 0 ? value : 0;
+	const std::string_view characters(text);
+	size_t at = 0;
+	const char32_t value = next_utf8_character(characters, at);
+	return at == characters.size() ? value : 0;
 }
 
 } // namespace

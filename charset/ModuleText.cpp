@@ -1,6 +1,7 @@
 #include "ModuleText.h"
 
 #include "ModuleFont.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <iterator>
@@ -69,42 +70,6 @@ constexpr std::pair<char32_t, uint8> kSameGlyph[] = {
 constexpr char32_t kFullWidthFirst = 0xFF01; // full-width forms of ASCII '!' to '~'
 constexpr char32_t kFullWidthLast = 0xFF5E;
 
-// Decodes one character at `at`, which moves past it. A byte that starts no valid UTF-8
-// sequence (a stray continuation, an overlong form, a surrogate, a value beyond U+10FFFF, a
-// cut sequence) is one Latin-1 character.
-char32_t next_character(std::string_view text, size_t& at)
-{
-	const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-	const unsigned char lead = byte(at);
-	int32 length = 0;
-	char32_t value = 0, least = 0;
-	if (lead >= 0xC2 && lead <= 0xDF) {
-		length = 2;
-		value = lead & 0x1F;
-		least = 0x80;
-	} else if (lead >= 0xE0 && lead <= 0xEF) {
-		length = 3;
-		value = lead & 0x0F;
-		least = 0x800;
-	} else if (lead >= 0xF0 && lead <= 0xF4) {
-		length = 4;
-		value = lead & 0x07;
-		least = 0x10000;
-	}
-	if (length > 0 && at + size_t(length) <= text.size()) {
-		int32 i = 1;
-		for (; i < length && (byte(at + size_t(i)) & 0xC0) == 0x80; i++)
-			value = (value << 6) | (byte(at + size_t(i)) & 0x3F);
-		if (i == length && value >= least && value <= 0x10FFFF &&
-		    (value < 0xD800 || value > 0xDFFF)) {
-			at += size_t(length);
-			return value;
-		}
-	}
-	at++;
-	return lead;
-}
-
 void append_cells(std::string& cells, char32_t character)
 {
 	// Control characters, C0 and C1 and DEL, have no glyph: 0x7F would show the left arrow.
@@ -140,7 +105,7 @@ std::string module_text(std::string_view text, size_t maxCells)
 {
 	std::string cells;
 	for (size_t at = 0; at < text.size() && cells.size() < maxCells;)
-		append_cells(cells, next_character(text, at));
+		append_cells(cells, next_utf8_character(text, at));
 	cells.resize(std::min(cells.size(), maxCells));
 	return cells;
 }
