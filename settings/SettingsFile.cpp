@@ -64,11 +64,9 @@ public:
 		const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
 		const std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
 		for (int attempt = 0; attempt < 100; attempt++) {
-			// Hidden; the process and a count keep saves at the same time apart. Not
-			// std::to_string: its template would be exported from the add-on.
-			char suffix[40];
-			snprintf(suffix, sizeof(suffix), ".new-%ld-%u", long(getpid()), sCount++);
-			std::string path = folder + "." + leaf + suffix;
+			// Hidden; the process and a count keep saves at the same time apart.
+			std::string path = folder + "." + leaf + ".new-" + std::to_string(long(getpid())) +
+			                   "-" + std::to_string(sCount++);
 			do {
 				*fd =
 				    open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
