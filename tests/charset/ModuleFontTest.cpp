@@ -1,4 +1,5 @@
 #include <ModuleFont.h>
+#include <ModuleText.h>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,8 @@ TEST(ModuleFontTest, CodeForFindsTheGlyphOfACharacter)
 			for (size_t i = 1; bytes[i] != 0; i++)
 				value = (value << 6) | (bytes[i] & 0x3F);
 			EXPECT_EQ(CModuleFont::CodeFor(value), code) << character;
+			// The add-on sends the code the emulator draws for the character.
+			EXPECT_EQ(module_text(character, 4), std::string(1, char(code))) << character;
 		}
 	}
 }
