@@ -259,8 +259,8 @@ TEST_F(SettingsToolTest, HelpNamesEveryOption)
 {
 	const tool_run run = run_tool({"--help"});
 	EXPECT_EQ(run.exitCode, 0);
-	for (const char* option :
-	     {"--size", "--port", "--title", "--list-ports", "--probe", "--test", "--help"})
+	for (const char* option : {"--size", "--port", "--title", "--list-ports", "--probe", "--test",
+	                           "--help", "--version"})
 		EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 
