@@ -24,6 +24,7 @@
 #include <fstream>
 #include <optional>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -328,40 +329,55 @@ TEST_F(SettingsToolTest, ProbeAndTestSayWhyAPortCannotBeUsed)
 
 TEST_F(SettingsToolTest, TestScreenShowsSizePortAndARampThenClears)
 {
-	CModuleEmulator module(40, 4);
-	ASSERT_EQ(module.Publish("serial1"), B_OK);
-	write_settings(40, 4, "serial1", false);
-	tool_run run;
-	std::thread tool([&] { run = run_tool({"--test"}); });
-	const auto shows_the_test = [&] {
-		const CModuleScreen screen = module.Screen();
-		const std::string text = "40x4 serial1";
-		for (size_t i = 0; i < text.size(); i++) {
-			if (screen.CodeAt(int(i), 0) != uint8(text[i]))
-				return false;
-		}
-		// The ramp: empty-looking at the left, full at the right, rising in between.
-		int previous = -1;
-		for (int column = 0; column < 40; column++) {
-			int lit = 0;
-			for (int row = 1; row < 4; row++)
-				for (uint8 dots : screen.DotsAt(column, row))
-					lit += __builtin_popcount(dots);
-			if (lit < previous)
-				return false;
-			previous = lit;
-		}
-		return previous == 3 * 8 * 5;
-	};
-	const bool shown = wait_for(shows_the_test);
-	tool.join();
-	EXPECT_TRUE(shown) << render_text(module.Screen());
-	EXPECT_EQ(run.exitCode, 0) << run.err;
-	const CModuleScreen after = module.Screen();
-	for (int row = 0; row < 4; row++)
-		for (int column = 0; column < 40; column++)
-			EXPECT_EQ(after.CodeAt(column, row), CModuleScreen::kBlank) << render_text(after);
-	EXPECT_EQ(module.Stats().unknown, 0u);
+	for (const auto& [columns, rows] : {std::pair{40, 4}, std::pair{20, 1}}) {
+		const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
+		SCOPED_TRACE(size);
+		CModuleEmulator module(columns, rows);
+		ASSERT_EQ(module.Publish("serial1"), B_OK);
+		write_settings(columns, rows, "serial1", false);
+		tool_run run;
+		std::thread tool([&] { run = run_tool({"--test"}); });
+		const auto shows_the_text = [&](const CModuleScreen& screen) {
+			const std::string text = size + " serial1";
+			for (size_t i = 0; i < text.size(); i++) {
+				if (screen.CodeAt(int(i), 0) != uint8(text[i]))
+					return false;
+			}
+			return true;
+		};
+		// The ramp: empty-looking at the left, full at the right, rising in between; below the
+		// text, or in the only row.
+		const int rampTop = rows > 1 ? 1 : 0;
+		const auto shows_the_ramp = [&](const CModuleScreen& screen) {
+			int previous = -1;
+			for (int column = 0; column < columns; column++) {
+				int lit = 0;
+				for (int row = rampTop; row < rows; row++)
+					for (uint8 dots : screen.DotsAt(column, row))
+						lit += __builtin_popcount(dots);
+				if (lit < previous)
+					return false;
+				previous = lit;
+			}
+			return previous == (rows - rampTop) * 8 * 5;
+		};
+		// Text and ramp together where there are rows for both, else the text and then the ramp.
+		const bool together = rows > 1;
+		const bool textShown = wait_for([&] {
+			const CModuleScreen screen = module.Screen();
+			return shows_the_text(screen) && (!together || shows_the_ramp(screen));
+		});
+		const bool rampShown = wait_for([&] { return shows_the_ramp(module.Screen()); });
+		tool.join();
+		EXPECT_TRUE(textShown) << render_text(module.Screen());
+		EXPECT_TRUE(rampShown) << render_text(module.Screen());
+		EXPECT_EQ(run.exitCode, 0) << run.err;
+		const CModuleScreen after = module.Screen();
+		for (int row = 0; row < rows; row++)
+			for (int column = 0; column < columns; column++)
+				EXPECT_EQ(after.CodeAt(column, row), CModuleScreen::kBlank) << render_text(after);
+		EXPECT_EQ(module.Stats().unknown, 0u);
+	}
 }
 
 } // namespace
