@@ -1,6 +1,6 @@
 #include "ModuleFont.h"
 
-#include "Utf8.h"
+#include <charset/Utf8.h>
 
 #include <algorithm>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "ModuleText.h"
 
-#include "ModuleFont.h"
-#include "Utf8.h"
+#include <charset/ModuleFont.h>
+#include <charset/Utf8.h>
 
 #include <algorithm>
 #include <iterator>

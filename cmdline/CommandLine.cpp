@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include <GlowbarVersion.h>
+#include <version/GlowbarVersion.h>
 
 #include <fcntl.h>
 #include <unistd.h>

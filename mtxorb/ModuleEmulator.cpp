@@ -1,7 +1,7 @@
 #include "ModuleEmulator.h"
 
-#include "ModulePicture.h"
-#include "ScreenText.h"
+#include <mtxorb/ModulePicture.h>
+#include <mtxorb/ScreenText.h>
 
 #include <LineSpeed.h>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ModuleModel.h"
-#include "ModuleParser.h"
-#include "ModuleScreen.h"
-#include "ModuleStats.h"
-#include "PortLink.h"
-#include "PseudoTerminal.h"
-#include "VirtualLine.h"
+#include <mtxorb/ModuleModel.h>
+#include <mtxorb/ModuleParser.h>
+#include <mtxorb/ModuleScreen.h>
+#include <mtxorb/ModuleStats.h>
+#include <mtxorb/PortLink.h>
+#include <mtxorb/PseudoTerminal.h>
+#include <mtxorb/VirtualLine.h>
 
 #include <SupportDefs.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ModuleModel.h"
-#include "ModuleScreen.h"
-#include "ModuleStats.h"
+#include <mtxorb/ModuleModel.h>
+#include <mtxorb/ModuleScreen.h>
+#include <mtxorb/ModuleStats.h>
 
 #include <SupportDefs.h>
 

@@ -1,6 +1,6 @@
 #include "ModuleScreen.h"
 
-#include <ModuleFont.h>
+#include <charset/ModuleFont.h>
 
 #include <algorithm>
 

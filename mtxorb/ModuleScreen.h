@@ -1,7 +1,7 @@
 #pragma once
 
-#include <DisplaySize.h>
 #include <SupportDefs.h>
+#include <module/DisplaySize.h>
 
 #include <array>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "ScreenText.h"
 
-#include <ModuleFont.h>
+#include <charset/ModuleFont.h>
 
 namespace {
 

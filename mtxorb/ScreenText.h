@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModuleScreen.h"
+#include <mtxorb/ModuleScreen.h>
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "TerminalPicture.h"
 
-#include "ModulePicture.h"
+#include <mtxorb/ModulePicture.h>
 
-#include <ModuleFont.h>
+#include <charset/ModuleFont.h>
 
 #include <sys/ioctl.h>
 

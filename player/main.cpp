@@ -1,29 +1,29 @@
 // glowbar-player: plays audio files or the demo track, shows their spectrum and title through
 // a visualization add-on, and serves the player's FrontEnd messages.
 
-#include "AudioOutput.h"
-#include "DemoSource.h"
-#include "Player.h"
-#include "PlayerConsole.h"
-#include "PlayerController.h"
-#include "PlayerOptions.h"
-#include "PlayerSignals.h"
-#include "PlayerState.h"
-#include "PlayerWindow.h"
-#include "SoundFileSource.h"
-#include "VisualizationAddOn.h"
-#include "WindowCloser.h"
+#include <player/engine/AudioOutput.h>
+#include <player/engine/DemoSource.h>
+#include <player/engine/Player.h>
+#include <player/engine/PlayerConsole.h>
+#include <player/engine/PlayerController.h>
+#include <player/engine/PlayerOptions.h>
+#include <player/engine/PlayerSignals.h>
+#include <player/engine/PlayerState.h>
+#include <player/engine/SoundFileSource.h>
+#include <player/engine/VisualizationAddOn.h>
+#include <player/engine/WindowCloser.h>
+#include <player/window/PlayerWindow.h>
 
-#include <DesktopFollower.h>
+#include <player/desktop/DesktopFollower.h>
 
-#include <CommandLine.h>
-#include <DisplaySize.h>
-#include <FrontEndProtocol.h>
-#include <FrontEndService.h>
-#include <GlowbarSettings.h>
-#include <ModuleEmulator.h>
-#include <ModulePicture.h>
-#include <TerminalPicture.h>
+#include <cmdline/CommandLine.h>
+#include <module/DisplaySize.h>
+#include <mtxorb/ModuleEmulator.h>
+#include <mtxorb/ModulePicture.h>
+#include <mtxorb/TerminalPicture.h>
+#include <player/frontend/FrontEndService.h>
+#include <player/sdk/FrontEndProtocol.h>
+#include <settings/GlowbarSettings.h>
 
 #include <AppDefs.h>
 #include <Application.h>

@@ -4,10 +4,10 @@
 // user settings directory. The add-on, the glowbar-settings tool and the player share this one
 // copy.
 
-#include <DisplaySize.h>
 #include <Path.h>
 #include <String.h>
 #include <SupportDefs.h>
+#include <module/DisplaySize.h>
 
 class CGlowbarSettings
 {

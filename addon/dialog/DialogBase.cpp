@@ -1,10 +1,10 @@
 #include "DialogBase.h"
 
-#include "Color.h"
-#include "EscapeMessageFilter.h"
-#include "FlickerFreeButton.h"
-#include "HelpButton.h"
-#include "HelpPages.h"
+#include <addon/dialog/Color.h>
+#include <addon/dialog/EscapeMessageFilter.h>
+#include <addon/dialog/FlickerFreeButton.h>
+#include <addon/dialog/HelpButton.h>
+#include <addon/dialog/HelpPages.h>
 
 #include <AppDefs.h>
 #include <InterfaceDefs.h>

@@ -1,6 +1,6 @@
 #include "FlickerFreeButton.h"
 
-#include "Color.h"
+#include <addon/dialog/Color.h>
 
 CFlickerFreeButton::CFlickerFreeButton(BRect frame, const char* name, const char* label,
                                        BMessage* message, uint32 resizingMode, uint32 flags)

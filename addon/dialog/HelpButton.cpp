@@ -1,6 +1,6 @@
 #include "HelpButton.h"
 
-#include "Color.h"
+#include <addon/dialog/Color.h>
 
 #include <Font.h>
 

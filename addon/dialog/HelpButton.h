@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FlickerFreeButton.h"
+#include <addon/dialog/FlickerFreeButton.h>
 
 // An unlabelled button showing a round "?" mark, coloured by its state.
 class CHelpButton : public CFlickerFreeButton

@@ -1,4 +1,4 @@
-#include "SerialDisplay.h"
+#include <addon/display/SerialDisplay.h>
 
 int32 data_rate_in_bps(data_rate rate)
 {

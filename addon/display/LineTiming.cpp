@@ -1,6 +1,6 @@
 #include "LineTiming.h"
 
-#include "SerialDisplay.h"
+#include <addon/display/SerialDisplay.h>
 
 namespace {
 

@@ -6,7 +6,7 @@
 // A module that goes away (unplugged) has its port closed at the first write that finds it gone;
 // commands are then dropped until Reopen finds it under the same name again.
 
-#include "SerialDisplay.h"
+#include <addon/display/SerialDisplay.h>
 
 #include <String.h>
 

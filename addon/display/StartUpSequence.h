@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SerialDisplay.h"
+#include <addon/display/SerialDisplay.h>
 
 // What a freshly opened module is sent before anything is drawn: no wrap, no scroll, no cursor,
 // the backlight on and staying on, a clear screen with the cursor home, and the wide vertical-bar

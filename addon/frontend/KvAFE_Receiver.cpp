@@ -1,6 +1,6 @@
 #include "KvAFE_Receiver.h"
 
-#include <FrontEndProtocol.h>
+#include <player/sdk/FrontEndProtocol.h>
 
 #include <Message.h>
 #include <Roster.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <FrontEndProtocol.h>
+#include <player/sdk/FrontEndProtocol.h>
 
 #include <Looper.h>
 #include <Messenger.h>

@@ -1,6 +1,6 @@
 #include "KvAmp_FrontEnd.h"
 
-#include <FrontEndProtocol.h>
+#include <player/sdk/FrontEndProtocol.h>
 
 #include <Message.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KvAFE_Receiver.h"
-#include "KvThread.h"
-#include <FrontEndProtocol.h>
+#include <addon/frontend/KvAFE_Receiver.h>
+#include <addon/frontend/KvThread.h>
+#include <player/sdk/FrontEndProtocol.h>
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 #include "AboutBox.h"
 
-#include "Color.h"
+#include <addon/dialog/Color.h>
 
 #include <Alert.h>
 #include <Font.h>

@@ -3,7 +3,7 @@
 // The reduction of a spectrum frame to one bar level per display column.
 
 #include <SupportDefs.h>
-#include <VisStructs.h>
+#include <player/sdk/VisStructs.h>
 
 // Folds a frame into `levels` (one per column): each level rises at once to the mean of its
 // column's bands over all channels and falls by at most kLevelFall a frame. The columns share

@@ -1,13 +1,13 @@
 #include "GlowbarPlugin.h"
 
-#include "BandReduction.h"
-#include "MatrixOrbitalSerialDisplay.h"
-#include "StartUpSequence.h"
+#include <addon/display/MatrixOrbitalSerialDisplay.h>
+#include <addon/display/StartUpSequence.h>
+#include <addon/plugin/BandReduction.h>
 
 #include <Alert.h>
 #include <Autolock.h>
 #include <Errors.h>
-#include <KvAmp_FrontEnd.h>
+#include <addon/frontend/KvAmp_FrontEnd.h>
 
 namespace {
 

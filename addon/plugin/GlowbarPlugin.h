@@ -4,12 +4,12 @@
 // Orbital character LCD on a serial port. A render thread paints the levels that the player's
 // frames leave in fLevels, paced by the serial line.
 
-#include "PrefWindowList.h"
+#include <addon/plugin/PrefWindowList.h>
 
 #include <Locker.h>
 #include <OS.h>
 #include <String.h>
-#include <VisualizationPlugin.h>
+#include <player/sdk/VisualizationPlugin.h>
 
 #include <atomic>
 

@@ -1,12 +1,12 @@
 // The render thread: paints the levels on the LCD, one frame at a time, paced by the line.
 
-#include "GlowbarPlugin.h"
+#include <addon/plugin/GlowbarPlugin.h>
 
-#include "BarCells.h"
-#include "LineTiming.h"
-#include "MatrixOrbitalSerialDisplay.h"
-#include "StartUpSequence.h"
-#include "TitleScroll.h"
+#include <addon/display/LineTiming.h>
+#include <addon/display/MatrixOrbitalSerialDisplay.h>
+#include <addon/display/StartUpSequence.h>
+#include <addon/plugin/BarCells.h>
+#include <addon/plugin/TitleScroll.h>
 
 #include <Autolock.h>
 

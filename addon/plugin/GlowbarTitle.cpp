@@ -1,14 +1,14 @@
 // Title mode: the song title on the top row, the bars in the rows below from the module's bar
 // characters.
 
-#include "GlowbarPlugin.h"
+#include <addon/plugin/GlowbarPlugin.h>
 
-#include "BarCells.h"
-#include "MatrixOrbitalSerialDisplay.h"
-#include "TitleScroll.h"
+#include <addon/display/MatrixOrbitalSerialDisplay.h>
+#include <addon/plugin/BarCells.h>
+#include <addon/plugin/TitleScroll.h>
 
-#include <KvAmp_FrontEnd.h>
-#include <ModuleText.h>
+#include <addon/frontend/KvAmp_FrontEnd.h>
+#include <charset/ModuleText.h>
 
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
 // The add-on's one export: the player creates its plug-in objects here.
 
-#include "GlowbarPlugin.h"
+#include <addon/plugin/GlowbarPlugin.h>
 
 extern "C" VisualizationPlugin* NewPlugin(int32* interfaceVersion)
 {

@@ -1,6 +1,6 @@
 #include "PluginPrefView.h"
 
-#include "GlowbarPlugin.h"
+#include <addon/plugin/GlowbarPlugin.h>
 
 #include <Autolock.h>
 #include <CheckBox.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DialogBase.h"
+#include <addon/dialog/DialogBase.h>
 
 #include <String.h>
 

@@ -1,9 +1,9 @@
 // The plug-in's settings: read once by the constructor, written once by the destructor, when
 // no other thread of the plug-in runs.
 
-#include "GlowbarPlugin.h"
+#include <addon/plugin/GlowbarPlugin.h>
 
-#include <GlowbarSettings.h>
+#include <settings/GlowbarSettings.h>
 
 void CGlowbar_Plugin::ReadSettings()
 {

@@ -1,9 +1,9 @@
 // The About box and the preferences window.
 
-#include "GlowbarPlugin.h"
+#include <addon/plugin/GlowbarPlugin.h>
 
-#include "AboutBox.h"
-#include "PluginPrefView.h"
+#include <addon/plugin/AboutBox.h>
+#include <addon/plugin/PluginPrefView.h>
 
 #include <Screen.h>
 #include <Window.h>

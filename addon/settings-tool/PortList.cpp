@@ -1,6 +1,6 @@
 #include "PortList.h"
 
-#include "PortProblem.h"
+#include <addon/settings-tool/PortProblem.h>
 
 #include <Errors.h>
 #include <SerialPort.h>

@@ -1,9 +1,9 @@
 #include "PortProbe.h"
 
-#include "LineTiming.h"
-#include "MatrixOrbitalSerialDisplay.h"
-#include "ModuleTypes.h"
-#include "PortProblem.h"
+#include <addon/display/LineTiming.h>
+#include <addon/display/MatrixOrbitalSerialDisplay.h>
+#include <addon/settings-tool/ModuleTypes.h>
+#include <addon/settings-tool/PortProblem.h>
 
 #include <OS.h>
 #include <SerialPort.h>

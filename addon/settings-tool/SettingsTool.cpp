@@ -1,13 +1,13 @@
 // glowbar-settings: prints the add-on's settings, changes them, lists, probes and tests the
 // serial ports.
 
-#include "PortList.h"
-#include "PortProbe.h"
-#include "TestScreen.h"
+#include <addon/settings-tool/PortList.h>
+#include <addon/settings-tool/PortProbe.h>
+#include <addon/settings-tool/TestScreen.h>
 
-#include <CommandLine.h>
-#include <DisplaySize.h>
-#include <GlowbarSettings.h>
+#include <cmdline/CommandLine.h>
+#include <module/DisplaySize.h>
+#include <settings/GlowbarSettings.h>
 
 #include <SerialPort.h>
 

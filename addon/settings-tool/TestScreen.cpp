@@ -1,10 +1,10 @@
 #include "TestScreen.h"
 
-#include "LineTiming.h"
-#include "MatrixOrbitalSerialDisplay.h"
-#include "ModuleText.h"
-#include "PortProblem.h"
-#include "StartUpSequence.h"
+#include <addon/display/LineTiming.h>
+#include <addon/display/MatrixOrbitalSerialDisplay.h>
+#include <addon/display/StartUpSequence.h>
+#include <addon/settings-tool/PortProblem.h>
+#include <charset/ModuleText.h>
 
 #include <OS.h>
 

@@ -3,14 +3,14 @@
 // second of playback. Then the player's decoding of a sound file and its spectrum analysis
 // flat out, as a multiple of real time.
 
-#include "BandAnalyzer.h"
-#include "BenchTable.h"
-#include "DemoSource.h"
-#include "EmulatedAddOn.h"
-#include "SoundFileSource.h"
-#include "TemporaryFolder.h"
-#include "TestPlayer.h"
-#include "ThreadCpuTimes.h"
+#include <bench/support/BenchTable.h>
+#include <bench/support/EmulatedAddOn.h>
+#include <bench/support/ThreadCpuTimes.h>
+#include <player/engine/BandAnalyzer.h>
+#include <player/engine/DemoSource.h>
+#include <player/engine/SoundFileSource.h>
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/harness/TestPlayer.h>
 
 #include <OS.h>
 

@@ -2,16 +2,16 @@
 // own, the LCD on a separate mtxorb-emu, no terminal and no display. The CPU it takes, as a
 // share of one core, in all and by thread.
 
-#include "BenchTable.h"
-#include "PlayerProcess.h"
-#include "SessionBus.h"
-#include "SoundServer.h"
-#include "TemporaryFolder.h"
-#include "ThreadCpuTimes.h"
-#include "WaitFor.h"
+#include <bench/support/BenchTable.h>
+#include <bench/support/ThreadCpuTimes.h>
+#include <tests/harness/PlayerProcess.h>
+#include <tests/harness/SessionBus.h>
+#include <tests/harness/SoundServer.h>
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/harness/WaitFor.h>
 
-#include <GlowbarSettings.h>
 #include <OS.h>
+#include <settings/GlowbarSettings.h>
 
 #include <sys/stat.h>
 

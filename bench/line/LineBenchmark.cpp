@@ -3,9 +3,9 @@
 // commands cut by the discard, bytes the discard threw away, and the time from a level change
 // in Render to its bar reaching the module.
 
-#include "BenchTable.h"
-#include "EmulatedAddOn.h"
-#include "TestPlayer.h"
+#include <bench/support/BenchTable.h>
+#include <bench/support/EmulatedAddOn.h>
+#include <tests/harness/TestPlayer.h>
 
 #include <OS.h>
 

@@ -2,7 +2,7 @@
 // damaged or hostile settings file may hold them. The flattened bytes are written directly, so
 // only reading is measured.
 
-#include "BenchTable.h"
+#include <bench/support/BenchTable.h>
 
 #include <Message.h>
 #include <OS.h>

@@ -3,8 +3,8 @@
 // which returns once everything it was asked to draw is drawn. Each window is cancelled before
 // the next opens.
 
-#include "BenchTable.h"
-#include "EmulatedAddOn.h"
+#include <bench/support/BenchTable.h>
+#include <bench/support/EmulatedAddOn.h>
 
 #include <OS.h>
 #include <WindowTesting.h>

@@ -1,9 +1,9 @@
 // Render through the built add-on while its render thread paints an emulated LCD: the time per
 // call and the heap allocations per call, at 20 and 40 columns, one and two channels.
 
-#include "AllocationCounter.h"
-#include "BenchTable.h"
-#include "EmulatedAddOn.h"
+#include <bench/render/AllocationCounter.h>
+#include <bench/support/BenchTable.h>
+#include <bench/support/EmulatedAddOn.h>
 
 #include <benchmark/benchmark.h>
 

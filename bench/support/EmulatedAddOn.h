@@ -5,11 +5,11 @@
 // loaded with dlopen and one plug-in object created (not yet initialised). Windows follow
 // `displayMode` (GLOWBAR_DISPLAY): none by default, offscreen to have them drawn.
 
-#include "AddOnFixture.h"
-#include "ModuleEmulator.h"
-#include "TemporaryFolder.h"
+#include <mtxorb/ModuleEmulator.h>
+#include <tests/harness/AddOnFixture.h>
+#include <tests/harness/TemporaryFolder.h>
 
-#include <VisualizationPlugin.h>
+#include <player/sdk/VisualizationPlugin.h>
 
 #include <memory>
 

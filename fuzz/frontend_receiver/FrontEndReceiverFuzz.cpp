@@ -2,9 +2,9 @@
 // field names, types and sizes. The mailbox must store a record only from an "Info" string of
 // at least 116 bytes, and never read outside what it was given.
 
-#include "KvAFE_Receiver.h"
+#include <addon/frontend/KvAFE_Receiver.h>
 
-#include <FrontEndProtocol.h>
+#include <player/sdk/FrontEndProtocol.h>
 
 #include <Message.h>
 #include <TypeConstants.h>

@@ -6,7 +6,7 @@
 //   read NAME BODY        the answer to reading the properties of the player NAME
 // GLib's critical warnings are made fatal: a body read as a type it does not have is a finding.
 
-#include "MprisPlayers.h"
+#include <player/desktop/MprisPlayers.h>
 
 #include <glib.h>
 

@@ -1,7 +1,7 @@
 // Any bytes into the module's parser: it must never fail, and the screen must stay a screen.
-#include <ModuleParser.h>
-#include <ModuleScreen.h>
-#include <ScreenText.h>
+#include <mtxorb/ModuleParser.h>
+#include <mtxorb/ModuleScreen.h>
+#include <mtxorb/ScreenText.h>
 
 #include <cstdint>
 #include <cstdlib>

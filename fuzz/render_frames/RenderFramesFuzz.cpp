@@ -5,9 +5,9 @@
 // Input: one byte picks the display width, four bytes (little-endian) give the channel count,
 // the rest fills the spectrum, repeated when the count asks for more bytes than the input has.
 
-#include "GlowbarSettings.h"
+#include <settings/GlowbarSettings.h>
 
-#include <VisualizationPlugin.h>
+#include <player/sdk/VisualizationPlugin.h>
 
 #include <dlfcn.h>
 #include <stdlib.h>

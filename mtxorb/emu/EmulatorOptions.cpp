@@ -1,8 +1,8 @@
 #include "EmulatorOptions.h"
 
-#include <CommandLine.h>
-#include <DisplaySize.h>
-#include <ModulePicture.h>
+#include <cmdline/CommandLine.h>
+#include <module/DisplaySize.h>
+#include <mtxorb/ModulePicture.h>
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ModuleModel.h>
+#include <mtxorb/ModuleModel.h>
 
 #include <SupportDefs.h>
 

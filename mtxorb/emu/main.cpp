@@ -1,13 +1,13 @@
 // mtxorb-emu: a Matrix Orbital module on a pseudo-terminal, for anyone without the hardware.
-#include "EmulatorOptions.h"
+#include <mtxorb/emu/EmulatorOptions.h>
 
-#include <CommandLine.h>
+#include <cmdline/CommandLine.h>
 
-#include <ModuleEmulator.h>
-#include <ModulePicture.h>
-#include <PortLink.h>
-#include <ScreenText.h>
-#include <TerminalPicture.h>
+#include <mtxorb/ModuleEmulator.h>
+#include <mtxorb/ModulePicture.h>
+#include <mtxorb/PortLink.h>
+#include <mtxorb/ScreenText.h>
+#include <mtxorb/TerminalPicture.h>
 
 #include <cerrno>
 #include <cmath>

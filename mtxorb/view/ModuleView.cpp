@@ -1,6 +1,6 @@
 #include "ModuleView.h"
 
-#include <ModulePicture.h>
+#include <mtxorb/ModulePicture.h>
 
 #include <InterfaceDefs.h>
 

@@ -1,8 +1,8 @@
-#include "AppRoster.h"
+#include "private/AppRoster.h"
 
 #include <Roster.h>
 
-#include "TokenRegistry.h"
+#include "private/TokenRegistry.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,8 +3,8 @@
 #include <AppDefs.h>
 #include <Message.h>
 
-#include "AppRoster.h"
-#include "LooperLock.h"
+#include "private/AppRoster.h"
+#include "private/LooperLock.h"
 
 #include <cstdio>
 #include <cstring>

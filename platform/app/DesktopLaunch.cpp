@@ -1,4 +1,4 @@
-#include "DesktopLaunch.h"
+#include "private/DesktopLaunch.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>

@@ -3,8 +3,8 @@
 #include <Looper.h>
 #include <MessageFilter.h>
 
-#include "LooperLock.h"
-#include "TokenRegistry.h"
+#include "private/LooperLock.h"
+#include "private/TokenRegistry.h"
 
 #include <algorithm>
 

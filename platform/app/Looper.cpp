@@ -5,9 +5,9 @@
 #include <MessageFilter.h>
 #include <Messenger.h>
 
-#include "LooperLock.h"
-#include "MessagePort.h"
-#include "TokenRegistry.h"
+#include "private/LooperLock.h"
+#include "private/MessagePort.h"
+#include "private/TokenRegistry.h"
 
 #include <algorithm>
 #include <thread>

@@ -1,6 +1,6 @@
-#include "LooperLock.h"
+#include "private/LooperLock.h"
 
-#include "Timeout.h"
+#include "private/Timeout.h"
 
 namespace BPrivate {
 

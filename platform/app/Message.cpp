@@ -4,8 +4,8 @@
 #include <DataIO.h>
 #include <String.h>
 
-#include "MessagePort.h"
-#include "TokenRegistry.h"
+#include "private/MessagePort.h"
+#include "private/TokenRegistry.h"
 
 #include <bit>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "MessagePort.h"
+#include "private/MessagePort.h"
 
-#include "Timeout.h"
+#include "private/Timeout.h"
 
 namespace BPrivate {
 

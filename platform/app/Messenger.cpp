@@ -4,10 +4,10 @@
 #include <Looper.h>
 #include <Message.h>
 
-#include "AppRoster.h"
-#include "LooperLock.h"
-#include "MessagePort.h"
-#include "TokenRegistry.h"
+#include "private/AppRoster.h"
+#include "private/LooperLock.h"
+#include "private/MessagePort.h"
+#include "private/TokenRegistry.h"
 
 #include <thread>
 #include <tuple>

@@ -3,8 +3,8 @@
 #include <Message.h>
 #include <Messenger.h>
 
-#include "AppRoster.h"
-#include "DesktopLaunch.h"
+#include "private/AppRoster.h"
+#include "private/DesktopLaunch.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "TokenRegistry.h"
+#include "private/TokenRegistry.h"
 
-#include "LooperLock.h"
-#include "MessagePort.h"
+#include "private/LooperLock.h"
+#include "private/MessagePort.h"
 
 namespace BPrivate {
 

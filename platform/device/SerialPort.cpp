@@ -1,7 +1,7 @@
 #include <SerialPort.h>
 
-#include "DeviceFolder.h"
 #include "LineSpeed.h"
+#include "private/DeviceFolder.h"
 
 #include <OS.h>
 

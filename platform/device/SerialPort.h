@@ -186,7 +186,3 @@ struct serial_stable_name
 
 // The stable names present, sorted by path.
 std::vector<serial_stable_name> serial_stable_names();
-
-// The folder of device nodes, /dev. Tests put a folder of their own in its place (nullptr
-// restores /dev); nothing else calls this.
-void set_serial_device_folder_for_tests(const char* folder);

@@ -2,7 +2,7 @@
 
 #include <SerialPort.h>
 
-#include "DeviceFolder.h"
+#include "private/DeviceFolder.h"
 
 #include <OS.h>
 
@@ -22,8 +22,6 @@
 #include <functional>
 
 namespace {
-
-std::string sDeviceFolder = "/dev";
 
 // A folder that nobody else can change: ours, a real folder (not a link), not writable by
 // group or others. Anything else could redirect our port names to another user's device; the
@@ -69,8 +67,8 @@ std::string lock_path(const std::string& folder, const std::string& name)
 // The lock file beside the link NAME, opened (made when missing); a negative errno on failure.
 int open_lock_file(const std::string& folder, const std::string& name)
 {
-	const int lock = open(lock_path(folder, name).c_str(),
-	                      O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+	const int lock =
+	    open(lock_path(folder, name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
 	return lock >= 0 ? lock : -errno;
 }
 
@@ -200,10 +198,10 @@ status_t serial_port_path(const char* portName, BPath* path)
 	if (serial_ports_folder(&folder) == B_OK && is_live_link(folder.Path(), portName))
 		return path->SetTo((std::string(folder.Path()) + "/" + portName).c_str());
 
-	std::string device = sDeviceFolder + "/" + portName;
+	std::string device = std::string(serial_device_folder()) + "/" + portName;
 	int index;
 	if (!entry_exists(device) && old_serial_index(portName, &index))
-		device = sDeviceFolder + "/ttyS" + std::to_string(index);
+		device = std::string(serial_device_folder()) + "/ttyS" + std::to_string(index);
 	return path->SetTo(device.c_str());
 }
 
@@ -215,7 +213,7 @@ std::vector<std::string> serial_device_names()
 		const std::string ports = folder.Path();
 		names = folder_entries(ports, [&](const char* name) { return is_live_link(ports, name); });
 	}
-	for (const std::string& device : folder_entries(sDeviceFolder, serial_device)) {
+	for (const std::string& device : folder_entries(serial_device_folder(), serial_device)) {
 		// A published port of the same name hides the device, as it does when opening.
 		if (std::find(names.begin(), names.end(), device) == names.end())
 			names.push_back(device);
@@ -226,7 +224,7 @@ std::vector<std::string> serial_device_names()
 std::vector<serial_stable_name> serial_stable_names()
 {
 	std::vector<serial_stable_name> names;
-	const std::string folder = sDeviceFolder + "/serial/by-id";
+	const std::string folder = std::string(serial_device_folder()) + "/serial/by-id";
 	for (const std::string& entry : folder_entries(folder, any_name, false)) {
 		const std::string path = folder + "/" + entry;
 		// The links lead to the device node itself (../../ttyUSB0); one that leads nowhere
@@ -237,11 +235,6 @@ std::vector<serial_stable_name> serial_stable_names()
 			names.push_back({path, device.filename()});
 	}
 	return names;
-}
-
-void set_serial_device_folder_for_tests(const char* folder)
-{
-	sDeviceFolder = folder != nullptr ? folder : "/dev";
 }
 
 int lock_serial_port_name(const char* folder, const char* name, bigtime_t patience)
@@ -267,8 +260,8 @@ int lock_serial_port_name(const char* folder, const char* name, bigtime_t patien
 
 bool is_in_test_device_folder(const char* path)
 {
-	return sDeviceFolder != "/dev" && path != nullptr &&
-	       std::string(path).rfind(sDeviceFolder + "/", 0) == 0;
+	const std::string folder = serial_device_folder();
+	return folder != "/dev" && path != nullptr && std::string(path).rfind(folder + "/", 0) == 0;
 }
 
 bool is_published_serial_port(const char* path)

@@ -1,8 +1,8 @@
 #include "DesktopFollower.h"
 
-#include "LiveOutput.h"
-#include "MprisFollower.h"
-#include "PulseMonitorSource.h"
+#include <player/desktop/LiveOutput.h>
+#include <player/desktop/MprisFollower.h>
+#include <player/desktop/PulseMonitorSource.h>
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <AudioOutput.h>
-#include <Player.h>
+#include <player/engine/AudioOutput.h>
+#include <player/engine/Player.h>
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <AudioOutput.h>
+#include <player/engine/AudioOutput.h>
 
 // Where live sound goes: nowhere, for it has been heard already when it is captured. Each frame
 // counts as heard once written, so the spectrum follows the capture's own clock rather than

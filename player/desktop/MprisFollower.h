@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MprisPlayers.h"
+#include <player/desktop/MprisPlayers.h>
 
 #include <SupportDefs.h>
 

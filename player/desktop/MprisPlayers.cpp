@@ -1,6 +1,6 @@
 #include "MprisPlayers.h"
 
-#include "MprisFollower.h"
+#include <player/desktop/MprisFollower.h>
 
 #include <gio/gio.h>
 

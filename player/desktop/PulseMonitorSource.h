@@ -1,6 +1,6 @@
 #pragma once
 
-#include <AudioSource.h>
+#include <player/engine/AudioSource.h>
 
 #include <condition_variable>
 #include <deque>

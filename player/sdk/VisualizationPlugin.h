@@ -3,7 +3,7 @@
 // The base of every visualization plug-in the player loads. The data fields and the order of
 // the virtual slots are fixed by the player's plug-in interface.
 
-#include <VisStructs.h>
+#include <player/sdk/VisStructs.h>
 
 class VisualizationPlugin
 {

@@ -1,6 +1,6 @@
 #include "PlayerSettings.h"
 
-#include <SettingsFile.h>
+#include <settings/SettingsFile.h>
 
 #include <Directory.h>
 #include <FindDirectory.h>

@@ -1,13 +1,13 @@
 #include "PlayerWindow.h"
 
-#include "MessageTicker.h"
-#include "PlayerSettings.h"
-#include "ProgressBar.h"
-#include "TitleView.h"
+#include <player/window/MessageTicker.h>
+#include <player/window/PlayerSettings.h>
+#include <player/window/ProgressBar.h>
+#include <player/window/TitleView.h>
 
-#include <ModuleEmulator.h>
-#include <ModulePicture.h>
-#include <ModuleView.h>
+#include <mtxorb/ModuleEmulator.h>
+#include <mtxorb/ModulePicture.h>
+#include <mtxorb/view/ModuleView.h>
 
 #include <Button.h>
 #include <MessageFilter.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PlayerControls.h"
-#include "PlayerState.h"
+#include <player/engine/PlayerControls.h>
+#include <player/engine/PlayerState.h>
 
 #include <Messenger.h>
 #include <Window.h>

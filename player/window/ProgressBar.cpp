@@ -1,6 +1,6 @@
 #include "ProgressBar.h"
 
-#include "StatusText.h"
+#include <player/engine/StatusText.h>
 
 #include <InterfaceDefs.h>
 

@@ -4,7 +4,7 @@
 #include <Message.h>
 #include <Roster.h>
 
-#include "MessageLog.h"
+#include <tests/app/MessageLog.h>
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <MessageFilter.h>
 #include <Messenger.h>
 
-#include "MessageLog.h"
+#include <tests/app/MessageLog.h>
 
 #include <gtest/gtest.h>
 

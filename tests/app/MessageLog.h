@@ -7,7 +7,7 @@
 #include <Message.h>
 #include <OS.h>
 
-#include "WaitFor.h"
+#include <tests/harness/WaitFor.h>
 
 #include <atomic>
 #include <chrono>

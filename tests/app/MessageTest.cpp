@@ -5,7 +5,7 @@
 #include <MemoryIO.h>
 #include <String.h>
 
-#include "TemporaryFolder.h"
+#include <tests/harness/TemporaryFolder.h>
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include <Application.h>
 #include <Message.h>
 
-#include "MessageLog.h"
-#include "TemporaryFolder.h"
-#include "TextFile.h"
+#include <tests/app/MessageLog.h>
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/harness/TextFile.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <ModuleFont.h>
-#include <ModuleText.h>
+#include <charset/ModuleFont.h>
+#include <charset/ModuleText.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <ModuleText.h>
+#include <charset/ModuleText.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BandAnalyzer.h"
+#include <player/engine/BandAnalyzer.h>
 
 #include <vector>
 

@@ -1,18 +1,18 @@
 // glowbar-player --follow-desktop as users run it, with a sound server and a session bus of
 // the test's own.
 
-#include "BandTones.h"
-#include "PlayerProcess.h"
-#include "ScreenCells.h"
-#include "SessionBus.h"
-#include "SoundServer.h"
+#include <tests/desktop/BandTones.h>
+#include <tests/harness/PlayerProcess.h>
+#include <tests/harness/ScreenCells.h>
+#include <tests/harness/SessionBus.h>
+#include <tests/harness/SoundServer.h>
 
-#include "TemporaryFolder.h"
-#include "TextFile.h"
-#include "WaitFor.h"
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/harness/TextFile.h>
+#include <tests/harness/WaitFor.h>
 
-#include <GlowbarSettings.h>
-#include <PulseMonitorSource.h>
+#include <player/desktop/PulseMonitorSource.h>
+#include <settings/GlowbarSettings.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Titles from media players on a real session bus that the test starts for itself.
 
-#include "MprisFollower.h"
+#include <player/desktop/MprisFollower.h>
 
-#include "SessionBus.h"
-#include "TemporaryFolder.h"
-#include "WaitFor.h"
+#include <tests/harness/SessionBus.h>
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/harness/WaitFor.h>
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The desktop's sound from a real PulseAudio server that the test starts in a private folder.
 
-#include "PulseMonitorSource.h"
+#include <player/desktop/PulseMonitorSource.h>
 
-#include "BandTones.h"
-#include "SoundServer.h"
-#include "TemporaryFolder.h"
-#include "WaitFor.h"
+#include <tests/desktop/BandTones.h>
+#include <tests/harness/SoundServer.h>
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/harness/WaitFor.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
+#include <DeviceFolderForTests.h>
 #include <SerialPort.h>
 
 #include <OS.h>
 
-#include "TemporaryFolder.h"
-#include "TestPort.h"
-#include "WaitFor.h"
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/harness/TestPort.h>
+#include <tests/harness/WaitFor.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "GlowbarPlugin.h"
+#include <addon/plugin/GlowbarPlugin.h>
 
-#include "Color.h"
-#include "TemporaryFolder.h"
-#include "TestPort.h"
-#include "WindowHarness.h"
+#include <addon/dialog/Color.h>
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/harness/TestPort.h>
+#include <tests/harness/WindowHarness.h>
 
 #include <Alert.h>
 #include <Font.h>

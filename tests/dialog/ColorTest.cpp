@@ -1,4 +1,4 @@
-#include "Color.h"
+#include <addon/dialog/Color.h>
 
 #include <gtest/gtest.h>
 

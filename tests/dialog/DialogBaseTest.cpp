@@ -1,10 +1,10 @@
-#include "DialogBase.h"
+#include <addon/dialog/DialogBase.h>
 
-#include "Color.h"
-#include "FlickerFreeButton.h"
-#include "HelpButton.h"
-#include "TestBrowser.h"
-#include "WindowHarness.h"
+#include <addon/dialog/Color.h>
+#include <addon/dialog/FlickerFreeButton.h>
+#include <addon/dialog/HelpButton.h>
+#include <tests/harness/TestBrowser.h>
+#include <tests/harness/WindowHarness.h>
 
 #include <AppDefs.h>
 #include <Application.h>

@@ -1,9 +1,9 @@
-#include "FlickerFreeButton.h"
+#include <addon/dialog/FlickerFreeButton.h>
 
-#include "Color.h"
-#include "HelpButton.h"
-#include "PixelChecks.h"
-#include "WindowHarness.h"
+#include <addon/dialog/Color.h>
+#include <addon/dialog/HelpButton.h>
+#include <tests/dialog/PixelChecks.h>
+#include <tests/harness/WindowHarness.h>
 
 #include <Font.h>
 #include <Window.h>

@@ -1,8 +1,8 @@
-#include "HelpButton.h"
+#include <addon/dialog/HelpButton.h>
 
-#include "Color.h"
-#include "PixelChecks.h"
-#include "WindowHarness.h"
+#include <addon/dialog/Color.h>
+#include <tests/dialog/PixelChecks.h>
+#include <tests/harness/WindowHarness.h>
 
 #include <Font.h>
 #include <Window.h>

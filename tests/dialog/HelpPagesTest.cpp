@@ -1,6 +1,6 @@
-#include "HelpPages.h"
+#include <addon/dialog/HelpPages.h>
 
-#include "TestBrowser.h"
+#include <tests/harness/TestBrowser.h>
 
 #include <Application.h>
 

@@ -1,16 +1,17 @@
-#include "PluginPrefView.h"
+#include <addon/plugin/PluginPrefView.h>
 
-#include "GlowbarPlugin.h"
-#include "GlowbarSettings.h"
-#include "ModuleParser.h"
-#include "ModuleScreen.h"
-#include "TemporaryFolder.h"
-#include "TestPort.h"
-#include "VisStructs.h"
-#include "WindowHarness.h"
+#include <addon/plugin/GlowbarPlugin.h>
+#include <mtxorb/ModuleParser.h>
+#include <mtxorb/ModuleScreen.h>
+#include <player/sdk/VisStructs.h>
+#include <settings/GlowbarSettings.h>
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/harness/TestPort.h>
+#include <tests/harness/WindowHarness.h>
 
 #include <Button.h>
 #include <CheckBox.h>
+#include <DeviceFolderForTests.h>
 #include <Font.h>
 #include <Menu.h>
 #include <MenuField.h>

@@ -2,20 +2,20 @@
 // add-on on a real X display (Xvfb), operated with the mouse and keyboard through xdotool, the
 // LCD an emulated module. Pictures of both windows are kept among the test artefacts.
 
-#include "PlayerProcess.h"
-#include "ScreenCells.h"
-#include "TemporaryFolder.h"
-#include "TextFile.h"
-#include "WaitFor.h"
-#include "XvfbDisplay.h"
+#include <tests/harness/PlayerProcess.h>
+#include <tests/harness/ScreenCells.h>
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/harness/TextFile.h>
+#include <tests/harness/WaitFor.h>
+#include <tests/harness/XvfbDisplay.h>
 
 #include <Control.h>
-#include <GlowbarPlugin.h>
-#include <GlowbarSettings.h>
 #include <MenuField.h>
-#include <ModuleEmulator.h>
 #include <Window.h>
 #include <WindowTesting.h>
+#include <addon/plugin/GlowbarPlugin.h>
+#include <mtxorb/ModuleEmulator.h>
+#include <settings/GlowbarSettings.h>
 
 #include <gtest/gtest.h>
 

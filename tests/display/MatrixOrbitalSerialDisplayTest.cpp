@@ -1,8 +1,8 @@
-#include "MatrixOrbitalSerialDisplay.h"
+#include <addon/display/MatrixOrbitalSerialDisplay.h>
 
-#include "LineTiming.h"
-#include "TemporaryFolder.h"
-#include "TestPort.h"
+#include <addon/display/LineTiming.h>
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/harness/TestPort.h>
 
 #include <gtest/gtest.h>
 

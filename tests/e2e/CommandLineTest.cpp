@@ -1,11 +1,11 @@
 // The command lines of glowbar-player, glowbar-settings and mtxorb-emu: one way to say a
 // mistake, one way to say the version, and values that are never the next option.
 
-#include "PlayerProcess.h"
+#include <tests/harness/PlayerProcess.h>
 
-#include "TemporaryFolder.h"
+#include <tests/harness/TemporaryFolder.h>
 
-#include <GlowbarVersion.h>
+#include <version/GlowbarVersion.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // `./glowbar demo`, the README's first command, in a terminal without a sound device.
 
-#include "PlayerProcess.h"
+#include <tests/harness/PlayerProcess.h>
 
-#include "TemporaryFolder.h"
+#include <tests/harness/TemporaryFolder.h>
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,19 @@
 // glowbar-player as users run it: the real binary with the built add-on, an emulated LCD, and
 // temporary configuration and runtime folders.
 
-#include "PlayerProcess.h"
+#include <tests/harness/PlayerProcess.h>
 
-#include "ScreenCells.h"
-#include "TerminalScreen.h"
+#include <tests/harness/ScreenCells.h>
+#include <tests/harness/TerminalScreen.h>
 
-#include "BandAnalyzer.h"
-#include "TemporaryFolder.h"
-#include "TextFile.h"
-#include "ToneFile.h"
-#include "WaitFor.h"
+#include <player/engine/BandAnalyzer.h>
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/harness/TextFile.h>
+#include <tests/harness/ToneFile.h>
+#include <tests/harness/WaitFor.h>
 
-#include <GlowbarSettings.h>
-#include <ModuleEmulator.h>
+#include <mtxorb/ModuleEmulator.h>
+#include <settings/GlowbarSettings.h>
 
 #include <gtest/gtest.h>
 

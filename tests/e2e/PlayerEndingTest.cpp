@@ -3,16 +3,16 @@
 // box open), and the other ways out (q, the last track over) with the add-on's windows open.
 // The real player and add-on, on a real X server (Xvfb) where windows are involved.
 
-#include "PlayerProcess.h"
+#include <tests/harness/PlayerProcess.h>
 
-#include "TemporaryFolder.h"
-#include "TerminalScreen.h"
-#include "TextFile.h"
-#include "ToneFile.h"
-#include "WaitFor.h"
-#include "XvfbDisplay.h"
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/harness/TerminalScreen.h>
+#include <tests/harness/TextFile.h>
+#include <tests/harness/ToneFile.h>
+#include <tests/harness/WaitFor.h>
+#include <tests/harness/XvfbDisplay.h>
 
-#include <GlowbarSettings.h>
+#include <settings/GlowbarSettings.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "FrontEndService.h"
+#include <player/frontend/FrontEndService.h>
 
-#include "FrontEndTestSupport.h"
-#include "TestFrontEndService.h"
+#include <tests/frontend/FrontEndTestSupport.h>
+#include <tests/harness/TestFrontEndService.h>
 
 #include <Messenger.h>
 

@@ -3,8 +3,8 @@
 // Helpers shared by the FrontEnd tests: waiting until a looper has handled what was sent to it,
 // and reading the receiver as the add-on's reader does.
 
-#include "KvAFE_Receiver.h"
-#include "WaitFor.h"
+#include <addon/frontend/KvAFE_Receiver.h>
+#include <tests/harness/WaitFor.h>
 
 #include <Message.h>
 #include <Messenger.h>

@@ -1,10 +1,10 @@
-#include "KvAFE_Receiver.h"
+#include <addon/frontend/KvAFE_Receiver.h>
 
-#include "FrontEndTestSupport.h"
-#include "TemporaryFolder.h"
-#include "TestPlayer.h"
+#include <tests/frontend/FrontEndTestSupport.h>
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/harness/TestPlayer.h>
 
-#include <FrontEndProtocol.h>
+#include <player/sdk/FrontEndProtocol.h>
 
 #include <Handler.h>
 

@@ -1,12 +1,12 @@
 #include "InstalledPrograms.h"
 
-#include "PlayerProcess.h"
-#include "ScreenCells.h"
-#include "TextFile.h"
+#include <tests/harness/PlayerProcess.h>
+#include <tests/harness/ScreenCells.h>
+#include <tests/harness/TextFile.h>
 
 #include <gtest/gtest.h>
 
-#include <GlowbarVersion.h>
+#include <version/GlowbarVersion.h>
 
 #include <filesystem>
 

@@ -3,7 +3,7 @@
 // The installed programs as a user runs them: from their bin folder, with nothing from the
 // build tree (no LD_LIBRARY_PATH), in folders of a test's own.
 
-#include "TemporaryFolder.h"
+#include <tests/harness/TemporaryFolder.h>
 
 #include <filesystem>
 #include <map>

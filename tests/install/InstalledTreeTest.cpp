@@ -1,17 +1,17 @@
 // The tree that cmake --install lays out under a prefix of the test's own: what is in it, and
 // that its programs, manual pages, menu entry and user service work from there.
 
-#include "InstalledPrograms.h"
+#include <tests/install/InstalledPrograms.h>
 
-#include "PlayerProcess.h"
-#include "ScreenCells.h"
-#include "SessionBus.h"
-#include "SoundServer.h"
-#include "TextFile.h"
-#include "WaitFor.h"
-#include "XvfbDisplay.h"
+#include <tests/harness/PlayerProcess.h>
+#include <tests/harness/ScreenCells.h>
+#include <tests/harness/SessionBus.h>
+#include <tests/harness/SoundServer.h>
+#include <tests/harness/TextFile.h>
+#include <tests/harness/WaitFor.h>
+#include <tests/harness/XvfbDisplay.h>
 
-#include <ModuleEmulator.h>
+#include <mtxorb/ModuleEmulator.h>
 
 #include <gtest/gtest.h>
 

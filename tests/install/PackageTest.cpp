@@ -1,14 +1,14 @@
 // The Debian package as ./glowbar package makes it: its name, its fields, what lintian says of
 // it, and its programs run from the tree dpkg-deb unpacks it into.
 
-#include "InstalledPrograms.h"
+#include <tests/install/InstalledPrograms.h>
 
-#include "HelpPages.h"
-#include "TestBrowser.h"
+#include <addon/dialog/HelpPages.h>
+#include <tests/harness/TestBrowser.h>
 
 #include <Application.h>
-#include <GlowbarVersion.h>
-#include <ModuleEmulator.h>
+#include <mtxorb/ModuleEmulator.h>
+#include <version/GlowbarVersion.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "WindowTestSupport.h"
+#include <tests/harness/WindowTestSupport.h>
 
 #include <Alert.h>
 #include <Button.h>

@@ -1,9 +1,9 @@
 // Real windows under a real window manager: a private Xvfb with openbox, xdotool resizing and
 // moving windows as a user's drag would, and the X server's own view of each window.
 
-#include "WindowTestSupport.h"
-#include "XWindowWatch.h"
-#include "XvfbDisplay.h"
+#include <tests/harness/WindowTestSupport.h>
+#include <tests/harness/XWindowWatch.h>
+#include <tests/harness/XvfbDisplay.h>
 
 #include <Window.h>
 

@@ -1,9 +1,9 @@
 // Real windows on a real X server: a private Xvfb started by the test, SDL showing the window,
 // xdotool clicking and typing like a user, and the X server's own pixels read back.
 
-#include "PlayerProcess.h"
-#include "WindowTestSupport.h"
-#include "XvfbDisplay.h"
+#include <tests/harness/PlayerProcess.h>
+#include <tests/harness/WindowTestSupport.h>
+#include <tests/harness/XvfbDisplay.h>
 
 #include <Alert.h>
 #include <Button.h>

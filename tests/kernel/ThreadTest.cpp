@@ -1,6 +1,6 @@
 #include <OS.h>
 
-#include "WaitFor.h"
+#include <tests/harness/WaitFor.h>
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // Another program's LCD driver (LCDd, lcd4linux) run in the foreground against the emulator,
 // its output in a log file, and ended by SIGTERM as a service is.
 
-#include "SpawnProgram.h"
-#include "TextFile.h"
-#include "WaitFor.h"
+#include <tests/harness/SpawnProgram.h>
+#include <tests/harness/TextFile.h>
+#include <tests/harness/WaitFor.h>
 
 #include <csignal>
 #include <fstream>

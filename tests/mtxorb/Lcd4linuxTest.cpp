@@ -2,11 +2,11 @@
 // it would drive a module: a layout of its own with text, horizontal bars and a vertical bar,
 // and the emulated screen checked cell by cell while it runs.
 
-#include "DriverProcess.h"
-#include "ScreenCells.h"
-#include "TemporaryFolder.h"
+#include <tests/harness/ScreenCells.h>
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/mtxorb/DriverProcess.h>
 
-#include <ModuleEmulator.h>
+#include <mtxorb/ModuleEmulator.h>
 
 #include <gtest/gtest.h>
 

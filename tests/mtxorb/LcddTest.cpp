@@ -2,11 +2,11 @@
 // driver as it would drive a module: its own server on 127.0.0.1, a small client of its text
 // protocol, and the emulated screen checked cell by cell.
 
-#include "DriverProcess.h"
-#include "ScreenCells.h"
-#include "TemporaryFolder.h"
+#include <tests/harness/ScreenCells.h>
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/mtxorb/DriverProcess.h>
 
-#include <ModuleEmulator.h>
+#include <mtxorb/ModuleEmulator.h>
 
 #include <gtest/gtest.h>
 

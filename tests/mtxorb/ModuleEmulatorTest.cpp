@@ -1,11 +1,11 @@
-#include "ByteStream.h"
-#include "OpenPort.h"
-#include "TemporaryFolder.h"
-#include "TextFile.h"
-#include "WaitFor.h"
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/harness/TextFile.h>
+#include <tests/harness/WaitFor.h>
+#include <tests/mtxorb/ByteStream.h>
+#include <tests/mtxorb/OpenPort.h>
 
-#include <ModuleEmulator.h>
 #include <SerialPort.h>
+#include <mtxorb/ModuleEmulator.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ByteStream.h"
+#include <tests/mtxorb/ByteStream.h>
 
-#include <ModuleParser.h>
-#include <ModuleScreen.h>
-#include <ScreenText.h>
+#include <mtxorb/ModuleParser.h>
+#include <mtxorb/ModuleScreen.h>
+#include <mtxorb/ScreenText.h>
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "ByteStream.h"
-#include "DotGrid.h"
-#include "TemporaryFolder.h"
+#include <tests/harness/DotGrid.h>
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/mtxorb/ByteStream.h>
 
-#include <ModuleParser.h>
-#include <ModulePicture.h>
-#include <ModuleScreen.h>
-#include <TerminalPicture.h>
+#include <mtxorb/ModuleParser.h>
+#include <mtxorb/ModulePicture.h>
+#include <mtxorb/ModuleScreen.h>
+#include <mtxorb/TerminalPicture.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "ByteStream.h"
-#include "OpenPort.h"
-#include "PlayerProcess.h"
-#include "TemporaryFolder.h"
-#include "TerminalScreen.h"
-#include "TextFile.h"
-#include "WaitFor.h"
+#include <tests/harness/PlayerProcess.h>
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/harness/TerminalScreen.h>
+#include <tests/harness/TextFile.h>
+#include <tests/harness/WaitFor.h>
+#include <tests/mtxorb/ByteStream.h>
+#include <tests/mtxorb/OpenPort.h>
 
 #include <SerialPort.h>
 

@@ -1,4 +1,4 @@
-#include <VirtualLine.h>
+#include <mtxorb/VirtualLine.h>
 
 #include <gtest/gtest.h>
 

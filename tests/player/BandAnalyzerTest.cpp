@@ -1,6 +1,6 @@
-#include "BandAnalyzer.h"
+#include <player/engine/BandAnalyzer.h>
 
-#include "DemoSource.h"
+#include <player/engine/DemoSource.h>
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The player's band layout seen where it matters: through the built add-on, on an emulated
 // module of 40 and of 20 columns, a tone lights the column of its pitch.
 
-#include "AddOnFixture.h"
-#include "BandAnalyzer.h"
-#include "ModuleEmulator.h"
-#include "ScreenText.h"
-#include "WaitFor.h"
+#include <mtxorb/ModuleEmulator.h>
+#include <mtxorb/ScreenText.h>
+#include <player/engine/BandAnalyzer.h>
+#include <tests/harness/AddOnFixture.h>
+#include <tests/harness/WaitFor.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Player.h"
+#include <player/engine/Player.h>
 
-#include "BandAnalyzer.h"
-#include "WaitFor.h"
+#include <player/engine/BandAnalyzer.h>
+#include <tests/harness/WaitFor.h>
 
 #include <OS.h>
 

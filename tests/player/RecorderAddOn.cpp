@@ -2,7 +2,7 @@
 // in the file named by GLOWBAR_RECORDER_LOG, so a test can check the calling order, count the
 // frames and see what they held.
 
-#include <VisualizationPlugin.h>
+#include <player/sdk/VisualizationPlugin.h>
 
 #include <algorithm>
 #include <cstdio>

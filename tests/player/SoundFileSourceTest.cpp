@@ -1,8 +1,8 @@
-#include "SoundFileSource.h"
+#include <player/engine/SoundFileSource.h>
 
-#include "ToneFile.h"
+#include <tests/harness/ToneFile.h>
 
-#include "TemporaryFolder.h"
+#include <tests/harness/TemporaryFolder.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "StatusText.h"
+#include <player/engine/StatusText.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "VisualizationAddOn.h"
+#include <player/engine/VisualizationAddOn.h>
 
-#include "TemporaryFolder.h"
-#include "TextFile.h"
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/harness/TextFile.h>
 
 #include <gtest/gtest.h>
 

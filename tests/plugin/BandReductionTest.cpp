@@ -1,4 +1,4 @@
-#include "BandReduction.h"
+#include <addon/plugin/BandReduction.h>
 
 #include <gtest/gtest.h>
 

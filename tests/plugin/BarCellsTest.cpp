@@ -1,4 +1,4 @@
-#include "BarCells.h"
+#include <addon/plugin/BarCells.h>
 
 #include <gtest/gtest.h>
 

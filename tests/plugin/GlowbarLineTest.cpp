@@ -2,9 +2,9 @@
 // the discard at the end of every frame: no command may ever be cut, at any offered size, with
 // or without the title.
 
-#include "AddOnFixture.h"
-#include "ModuleEmulator.h"
-#include "TestPlayer.h"
+#include <mtxorb/ModuleEmulator.h>
+#include <tests/harness/AddOnFixture.h>
+#include <tests/harness/TestPlayer.h>
 
 #include <OS.h>
 

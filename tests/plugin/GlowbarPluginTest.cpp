@@ -1,7 +1,7 @@
 // The add-on as the player sees it: loaded with dlopen, talking to a pseudo-terminal LCD.
 
-#include "AddOnFixture.h"
-#include <GlowbarSettings.h>
+#include <settings/GlowbarSettings.h>
+#include <tests/harness/AddOnFixture.h>
 
 #include <Errors.h>
 #include <OS.h>

@@ -1,11 +1,11 @@
 // A module unplugged while the add-on runs, and plugged in again: an emulated module goes away
 // and a new one comes back under the same name, as a USB adapter does on a replug.
 
-#include "AddOnFixture.h"
-#include "ModuleEmulator.h"
-#include "ScreenText.h"
-#include "TestPlayer.h"
-#include "WaitFor.h"
+#include <mtxorb/ModuleEmulator.h>
+#include <mtxorb/ScreenText.h>
+#include <tests/harness/AddOnFixture.h>
+#include <tests/harness/TestPlayer.h>
+#include <tests/harness/WaitFor.h>
 
 #include <OS.h>
 

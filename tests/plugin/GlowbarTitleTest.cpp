@@ -1,8 +1,8 @@
 // Title mode through the built add-on: a test player answers the FrontEnd requests, the title
 // and the bar rows under it arrive on a pseudo-terminal LCD.
 
-#include "AddOnFixture.h"
-#include "TestPlayer.h"
+#include <tests/harness/AddOnFixture.h>
+#include <tests/harness/TestPlayer.h>
 
 #include <OS.h>
 

@@ -1,4 +1,4 @@
-#include "TitleScroll.h"
+#include <addon/plugin/TitleScroll.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "SettingsFile.h"
+#include <settings/SettingsFile.h>
 
-#include "StallingFile.h"
-#include "TemporaryFolder.h"
-#include "TestPort.h"
-#include "TextFile.h"
+#include <tests/harness/StallingFile.h>
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/harness/TestPort.h>
+#include <tests/harness/TextFile.h>
 
 #include <Errors.h>
 #include <File.h>

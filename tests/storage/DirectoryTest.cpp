@@ -2,7 +2,7 @@
 #include <Entry.h>
 #include <File.h>
 
-#include "TemporaryFolder.h"
+#include <tests/harness/TemporaryFolder.h>
 
 #include <gtest/gtest.h>
 

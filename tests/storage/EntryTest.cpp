@@ -1,7 +1,7 @@
 #include <Entry.h>
 #include <Path.h>
 
-#include "TemporaryFolder.h"
+#include <tests/harness/TemporaryFolder.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include <Entry.h>
 #include <File.h>
 
-#include "TemporaryFolder.h"
-#include "TextFile.h"
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/harness/TextFile.h>
 
 #include <gtest/gtest.h>
 

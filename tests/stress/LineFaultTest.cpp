@@ -1,9 +1,9 @@
 // Faults on the serial line while the add-on runs: the module unplugged (its pseudo-terminal's
 // other end closed) and a module that stops taking bytes, as one holding CTS low does.
 
-#include "AddOnFixture.h"
-#include "ModuleEmulator.h"
-#include "WaitFor.h"
+#include <mtxorb/ModuleEmulator.h>
+#include <tests/harness/AddOnFixture.h>
+#include <tests/harness/WaitFor.h>
 
 #include <OS.h>
 #include <SerialPort.h>

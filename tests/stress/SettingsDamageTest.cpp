@@ -1,8 +1,8 @@
 // Damaged settings files: whatever the file holds, the add-on runs on settings it can use and
 // writes nothing but its own file.
 
-#include "AddOnFixture.h"
-#include "TextFile.h"
+#include <tests/harness/AddOnFixture.h>
+#include <tests/harness/TextFile.h>
 
 #include <Message.h>
 

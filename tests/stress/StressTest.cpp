@@ -1,9 +1,9 @@
 // The add-on started and stopped over and over at full speed, with a player that answers
 // slowly and calls from other threads; and a player that quits and comes back.
 
-#include "AddOnFixture.h"
-#include "TestPlayer.h"
-#include "WaitFor.h"
+#include <tests/harness/AddOnFixture.h>
+#include <tests/harness/TestPlayer.h>
+#include <tests/harness/WaitFor.h>
 
 #include <OS.h>
 #include <WindowTesting.h>

@@ -1,10 +1,10 @@
 // The module's window view, off screen: the pixels of a known screen, and redraws only when
 // the picture changes.
 
-#include "WindowTestSupport.h"
+#include <tests/harness/WindowTestSupport.h>
 
-#include <ModulePicture.h>
-#include <ModuleView.h>
+#include <mtxorb/ModulePicture.h>
+#include <mtxorb/view/ModuleView.h>
 
 #include <Window.h>
 

@@ -4,10 +4,10 @@
 // README's screenshot: the emulated 20x2 LCD, the built add-on (or another one), the demo track,
 // no sound, and the user's folders all under one temporary root.
 
-#include "PlayerProcess.h"
-#include "TemporaryFolder.h"
+#include <tests/harness/PlayerProcess.h>
+#include <tests/harness/TemporaryFolder.h>
 
-#include <GlowbarSettings.h>
+#include <settings/GlowbarSettings.h>
 
 #include <filesystem>
 #include <string>

@@ -1,21 +1,21 @@
 // The player's window off screen, with the real engine: a player on the silent clock, the test
 // add-on that records the player's calls, and an emulated module written to through its port.
 
-#include "StallingFile.h"
-#include "TemporaryFolder.h"
-#include "TextFile.h"
-#include "WindowTestSupport.h"
+#include <tests/harness/StallingFile.h>
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/harness/TextFile.h>
+#include <tests/harness/WindowTestSupport.h>
 
-#include <ModuleEmulator.h>
-#include <ModulePicture.h>
-#include <ModuleView.h>
-#include <Player.h>
-#include <PlayerController.h>
-#include <PlayerSettings.h>
-#include <PlayerWindow.h>
-#include <ProgressBar.h>
-#include <TitleView.h>
-#include <VisualizationAddOn.h>
+#include <mtxorb/ModuleEmulator.h>
+#include <mtxorb/ModulePicture.h>
+#include <mtxorb/view/ModuleView.h>
+#include <player/engine/Player.h>
+#include <player/engine/PlayerController.h>
+#include <player/engine/VisualizationAddOn.h>
+#include <player/window/PlayerSettings.h>
+#include <player/window/PlayerWindow.h>
+#include <player/window/ProgressBar.h>
+#include <player/window/TitleView.h>
 
 #include <Button.h>
 #include <Screen.h>

@@ -2,16 +2,16 @@
 // picture moves with the music, and its buttons and keys reach the add-on and the player when
 // xdotool clicks and types like a user.
 
-#include "DotGrid.h"
-#include "PlayerOnXvfb.h"
-#include "TextFile.h"
-#include "WaitFor.h"
-#include "XWindowWatch.h"
-#include "XvfbDisplay.h"
+#include <tests/harness/DotGrid.h>
+#include <tests/harness/TextFile.h>
+#include <tests/harness/WaitFor.h>
+#include <tests/harness/XWindowWatch.h>
+#include <tests/harness/XvfbDisplay.h>
+#include <tests/window/PlayerOnXvfb.h>
 
-#include <ModuleEmulator.h>
-#include <ModulePicture.h>
-#include <PlayerWindow.h>
+#include <mtxorb/ModuleEmulator.h>
+#include <mtxorb/ModulePicture.h>
+#include <player/window/PlayerWindow.h>
 
 #include <WindowTesting.h>
 

@@ -1,9 +1,9 @@
 // The progress bar and the title line under the LCD picture, off screen.
 
-#include "WindowTestSupport.h"
+#include <tests/harness/WindowTestSupport.h>
 
-#include <ProgressBar.h>
-#include <TitleView.h>
+#include <player/window/ProgressBar.h>
+#include <player/window/TitleView.h>
 
 #include <Window.h>
 

@@ -2,8 +2,8 @@
 // shows. The demo track plays on the emulated LCD, the title on its top row, under a private
 // Xvfb; a few seconds in, the window is taken from the X server's own pixels.
 
-#include "PlayerOnXvfb.h"
-#include "XvfbDisplay.h"
+#include <tests/harness/XvfbDisplay.h>
+#include <tests/window/PlayerOnXvfb.h>
 
 #include <OS.h>
 

@@ -1,0 +1,8 @@
+#include "private/DeviceFolder.h"
+
+// In a file of its own, so that the library's own calls reach it through its dynamic symbol,
+// which a program's definition of the same name takes the place of.
+const char* serial_device_folder()
+{
+	return "/dev";
+}

@@ -1,0 +1,26 @@
+#include "DeviceFolderForTests.h"
+
+#include "private/DeviceFolder.h"
+
+#include <string>
+
+namespace {
+
+std::string& device_folder()
+{
+	static std::string folder = "/dev";
+	return folder;
+}
+
+} // namespace
+
+// Takes the place of the platform library's definition in every program that links this.
+const char* serial_device_folder()
+{
+	return device_folder().c_str();
+}
+
+void set_serial_device_folder_for_tests(const char* folder)
+{
+	device_folder() = folder != nullptr ? folder : "/dev";
+}

@@ -1,0 +1,384 @@
+// glowbar-settings, run as a program against temporary XDG folders.
+
+#include <addon/settings-tool/PortList.h>
+#include <addon/settings-tool/PortProblem.h>
+#include <mtxorb/ModuleEmulator.h>
+#include <mtxorb/ScreenText.h>
+#include <settings/GlowbarSettings.h>
+#include <tests/harness/AddOnFixture.h>
+#include <tests/harness/StallingFile.h>
+#include <tests/harness/TextFile.h>
+#include <tests/harness/WaitFor.h>
+
+#include <DeviceFolderForTests.h>
+#include <SerialPort.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+#include <utility>
+
+extern char** environ;
+
+namespace {
+
+struct tool_run
+{
+	int exitCode = -1;
+	std::string out, err;
+};
+
+// Runs the tool to its end; with a user id, as that user (the test runs as root).
+tool_run run_tool(const std::vector<std::string>& arguments, std::optional<uid_t> user = {})
+{
+	CTemporaryFolder folder;
+	const std::string outPath = folder.Path() + "/out", errPath = folder.Path() + "/err";
+	std::vector<char*> argv = {const_cast<char*>(GLOWBAR_SETTINGS_TOOL)};
+	for (const std::string& argument : arguments)
+		argv.push_back(const_cast<char*>(argument.c_str()));
+	argv.push_back(nullptr);
+
+	tool_run run;
+	// Only async-signal-safe calls between fork and exec: the test has threads running.
+	const pid_t child = fork();
+	if (child == 0) {
+		const int out = open(outPath.c_str(), O_WRONLY | O_CREAT, 0600);
+		const int err = open(errPath.c_str(), O_WRONLY | O_CREAT, 0600);
+		if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+			_exit(126);
+		if (user && (setgroups(0, nullptr) != 0 || setgid(*user) != 0 || setuid(*user) != 0))
+			_exit(126);
+		execve(GLOWBAR_SETTINGS_TOOL, argv.data(), environ);
+		_exit(127);
+	}
+	if (child > 0) {
+		int status = 0;
+		waitpid(child, &status, 0);
+		run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	}
+	run.out = read_file(outPath);
+	run.err = read_file(errPath);
+	return run;
+}
+
+class SettingsToolTest : public testing::Test
+{
+protected:
+	CTemporaryFolder fXdg{kXdgConfig | kXdgRuntime};
+};
+
+TEST_F(SettingsToolTest, PrintsTheSettingsWithoutWritingThem)
+{
+	const tool_run defaults = run_tool({});
+	EXPECT_EQ(defaults.exitCode, 0) << defaults.err;
+	EXPECT_EQ(defaults.out, "size: 20x2\nport: serial1\ntitle: off\n");
+	EXPECT_FALSE(std::filesystem::exists(fXdg.SettingsFile()));
+
+	write_settings(40, 4, "/dev/ttyUSB0", true);
+	EXPECT_EQ(run_tool({}).out, "size: 40x4\nport: /dev/ttyUSB0\ntitle: on\n");
+}
+
+TEST_F(SettingsToolTest, ChangesAreWrittenToTheFileTheAddOnReads)
+{
+	const tool_run run = run_tool({"--size", "40x4", "--title", "on"});
+	EXPECT_EQ(run.exitCode, 0) << run.err;
+	EXPECT_EQ(run.out, "size: 40x4\nport: serial1\ntitle: on\n");
+
+	EXPECT_EQ(run_tool({"--port", "serial2"}).exitCode, 0);
+	expect_settings_file(40, 4, "serial2", true);
+
+	EXPECT_EQ(run_tool({"--title", "off", "--size", "20x2"}).out,
+	          "size: 20x2\nport: serial2\ntitle: off\n");
+}
+
+TEST_F(SettingsToolTest, AFifoInPlaceOfTheFileIsReportedAtOnceAndLeftAlone)
+{
+	std::filesystem::create_directories(fXdg.ConfigHome() + "/Kv-Amp");
+	CFifoFile fifo(fXdg.SettingsFile());
+	ASSERT_TRUE(fifo.IsValid());
+	tool_run run;
+	EXPECT_TRUE(returns_in_time(
+	    [&] {
+		    run = run_tool({"--size", "40x4"});
+	    },
+	    [&] { fifo.Release(); }));
+	EXPECT_EQ(run.exitCode, 1);
+	EXPECT_EQ(run.err, "glowbar-settings: can't write '" + fXdg.SettingsFile() +
+	                       "': Operation not allowed\n");
+	EXPECT_EQ(run.out, "");
+	EXPECT_EQ(std::filesystem::status(fXdg.SettingsFile()).type(),
+	          std::filesystem::file_type::fifo);
+}
+
+TEST_F(SettingsToolTest, BadValuesExitWithTwoAndLeaveTheFileUntouched)
+{
+	const std::vector<std::vector<std::string>> cases = {
+	    {"--size", "0x2"},
+	    {"--size", "41x2"},
+	    {"--size", "77x2"},
+	    {"--size", "40x0"},
+	    {"--size", "40x5"},
+	    {"--size", "40"},
+	    {"--size", "x4"},
+	    {"--size", "40x4x"},
+	    {"--size", "-20x2"},
+	    {"--size", "4 0x2"},
+	    {"--title", "yes"},
+	    {"--title", ""},
+	    {"--port", ""},
+	    {"--size"},
+	    {"--title", "on", "--frobnicate"},
+	    {"40x4"},
+	};
+	for (const bool withFile : {false, true}) {
+		if (withFile)
+			write_settings(40, 4, "serial2", true);
+		const std::string before = read_file(fXdg.SettingsFile());
+		for (const auto& arguments : cases) {
+			std::string joined;
+			for (const std::string& argument : arguments)
+				joined += "'" + argument + "' ";
+			SCOPED_TRACE(joined);
+			const tool_run run = run_tool(arguments);
+			EXPECT_EQ(run.exitCode, 2);
+			EXPECT_NE(run.err.find("glowbar-settings: "), std::string::npos) << run.err;
+			EXPECT_EQ(run.out, "");
+			if (arguments.size() == 2 && arguments[0] == "--size") {
+				EXPECT_NE(run.err.find("give COLSxROWS, 1-40 columns by 1-4 rows"),
+				          std::string::npos)
+				    << run.err;
+			}
+			EXPECT_EQ(std::filesystem::exists(fXdg.SettingsFile()), withFile);
+			EXPECT_EQ(read_file(fXdg.SettingsFile()), before);
+		}
+	}
+}
+
+TEST_F(SettingsToolTest, ListsThePublishedSerialPortsWithWhatTheyLeadTo)
+{
+	CTestPort port("glowbar-test-lcd");
+	const tool_run run = run_tool({"--list-ports"});
+	EXPECT_EQ(run.exitCode, 0) << run.err;
+	EXPECT_NE(run.out.find("glowbar-test-lcd: " + port.SlavePath() + ", may be opened\n"),
+	          std::string::npos)
+	    << run.out;
+}
+
+TEST_F(SettingsToolTest, ListPortsLeavesOutDeadLinksAndSaysWhyAnUnsafeFolderIsLeftOut)
+{
+	CTestPort live("live-lcd");
+	{
+		CTestPort dead("dead-lcd");
+		ASSERT_TRUE(std::filesystem::is_symlink(fXdg.PortsFolder() + "/dead-lcd"));
+	}
+	// What a publisher that died leaves: the link, its lock free.
+	CTestPort reused;
+	std::filesystem::create_symlink(reused.SlavePath(), fXdg.PortsFolder() + "/dead-lcd");
+	const tool_run run = run_tool({"--list-ports"});
+	EXPECT_EQ(run.exitCode, 0) << run.err;
+	EXPECT_NE(run.out.find("live-lcd: "), std::string::npos) << run.out;
+	EXPECT_EQ(run.out.find("dead-lcd"), std::string::npos) << run.out;
+	EXPECT_FALSE(std::filesystem::is_symlink(fXdg.PortsFolder() + "/dead-lcd"));
+
+	ASSERT_EQ(chmod(fXdg.PortsFolder().c_str(), 0777), 0);
+	const tool_run unsafe = run_tool({"--list-ports"});
+	EXPECT_EQ(unsafe.exitCode, 0);
+	EXPECT_EQ(unsafe.err, "glowbar-settings: published ports left out: directory " +
+	                          fXdg.PortsFolder() + " has unsafe permissions (0777)\n");
+	EXPECT_EQ(unsafe.out.find("live-lcd"), std::string::npos) << unsafe.out;
+}
+
+TEST_F(SettingsToolTest, PortListNamesAccessAndTheStableNamesOfUsbAdapters)
+{
+	CTestPort published("lcd");
+	CTestPort adapter("adapter"), locked("locked");
+	CTemporaryFolder devices;
+	std::filesystem::create_directories(devices.Path() + "/serial/by-id");
+	std::filesystem::create_symlink(adapter.SlavePath(), devices.Path() + "/ttyUSB0");
+	std::filesystem::create_symlink(locked.SlavePath(), devices.Path() + "/ttyACM0");
+	const std::string stable = devices.Path() + "/serial/by-id/usb-FTDI_FT232R_A5-if00-port0";
+	std::filesystem::create_symlink("../../ttyUSB0", stable);
+	// Root may open anything; for others the device's mode keeps them out.
+	const bool root = geteuid() == 0;
+	if (!root) {
+		ASSERT_EQ(chmod(locked.SlavePath().c_str(), 0), 0);
+	}
+
+	set_serial_device_folder_for_tests(devices.Path().c_str());
+	char* text = nullptr;
+	size_t size = 0;
+	FILE* out = open_memstream(&text, &size);
+	print_ports(out);
+	fclose(out);
+	set_serial_device_folder_for_tests(nullptr);
+	const std::string listed(text, size);
+	free(text);
+
+	const std::string lockedAccess =
+	    root ? "may be opened" : port_problem(locked.SlavePath().c_str(), B_PERMISSION_DENIED);
+	EXPECT_EQ(listed, "adapter: " + adapter.SlavePath() + ", may be opened\n" +
+	                      "lcd: " + published.SlavePath() + ", may be opened\n" +
+	                      "locked: " + locked.SlavePath() + ", " + lockedAccess + "\n" +
+	                      "ttyACM0: " + locked.SlavePath() + ", " + lockedAccess + "\n" +
+	                      "ttyUSB0: " + adapter.SlavePath() + ", may be opened; stable name " +
+	                      stable + "\n");
+}
+
+TEST_F(SettingsToolTest, PortNamesThatLeadNowhereAreSavedWithAWarningAndSerialZeroIsRefused)
+{
+	CTestPort port("lcd");
+	const tool_run good = run_tool({"--port", "lcd"});
+	EXPECT_EQ(good.exitCode, 0);
+	EXPECT_EQ(good.err, "");
+
+	const tool_run absent = run_tool({"--port", "/dev/ttyUSB77"});
+	EXPECT_EQ(absent.exitCode, 0);
+	EXPECT_EQ(absent.err, "glowbar-settings: warning: '/dev/ttyUSB77' does not lead to a terminal "
+	                      "device now (/dev/ttyUSB77: No such file or directory)\n");
+	EXPECT_NE(absent.out.find("port: /dev/ttyUSB77\n"), std::string::npos);
+
+	const tool_run file = run_tool({"--port", fXdg.SettingsFile()});
+	EXPECT_EQ(file.exitCode, 0);
+	EXPECT_NE(file.err.find("not a terminal device)"), std::string::npos) << file.err;
+	expect_settings_file(20, 2, fXdg.SettingsFile(), false);
+
+	const tool_run zero = run_tool({"--port", "serial0"});
+	EXPECT_EQ(zero.exitCode, 2);
+	EXPECT_NE(zero.err.find("the first port is serial1"), std::string::npos) << zero.err;
+	expect_settings_file(20, 2, fXdg.SettingsFile(), false);
+}
+
+TEST_F(SettingsToolTest, HelpNamesEveryOption)
+{
+	const tool_run run = run_tool({"--help"});
+	EXPECT_EQ(run.exitCode, 0);
+	for (const char* option : {"--size", "--port", "--title", "--list-ports", "--probe", "--test",
+	                           "--help", "--version"})
+		EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+TEST_F(SettingsToolTest, ProbeNamesTheModuleThatAnswersAndTheOneThatDoesNot)
+{
+	CModuleEmulator module(20, 2);
+	ASSERT_EQ(module.Publish("lcd"), B_OK);
+	CTestPort silent("silent");
+
+	const tool_run both = run_tool({"--probe"});
+	EXPECT_EQ(both.exitCode, 0) << both.err;
+	EXPECT_NE(both.out.find("lcd: LK204-25 (module type 0x09), firmware 1.9\n"), std::string::npos)
+	    << both.out;
+	EXPECT_NE(both.out.find("silent: no answer\n"), std::string::npos) << both.out;
+	// The two questions and nothing else: no byte that could change what a module shows.
+	EXPECT_EQ(silent.Bytes(), (std::vector<uint8_t>{0xFE, 0x37, 0xFE, 0x36}));
+	EXPECT_EQ(module.Screen().LoadedSet(), CModuleScreen::GlyphSet::Custom);
+
+	const tool_run none = run_tool({"--probe", "silent"});
+	EXPECT_EQ(none.exitCode, 1);
+	EXPECT_EQ(none.out, "silent: no answer\n");
+}
+
+TEST_F(SettingsToolTest, ProbeAndTestSayWhyAPortCannotBeUsed)
+{
+	CTestPort port("serial1");
+	{
+		BSerialPort holder;
+		ASSERT_GT(holder.Open("serial1"), 0);
+		const tool_run probe = run_tool({"--probe", "serial1"});
+		EXPECT_EQ(probe.exitCode, 1);
+		EXPECT_EQ(probe.out, "serial1: busy\n");
+		const tool_run test = run_tool({"--test"});
+		EXPECT_EQ(test.exitCode, 1);
+		EXPECT_EQ(test.err, "glowbar-settings: can't open serial device 'serial1': busy\n");
+	}
+	EXPECT_EQ(run_tool({"--probe", "/nonexistent/tty"}).out,
+	          "/nonexistent/tty: No such file or directory\n");
+
+	// A device of the serial group that this user is not in. Root may open anything, so the
+	// tool then runs as nobody.
+	const bool root = geteuid() == 0;
+	const struct group* dialout = getgrnam("dialout");
+	ASSERT_EQ(chmod(port.SlavePath().c_str(), root ? 0660 : 0), 0);
+	if (root && dialout != nullptr) {
+		ASSERT_EQ(chown(port.SlavePath().c_str(), 0, dialout->gr_gid), 0);
+	}
+	struct stat device;
+	ASSERT_EQ(stat(port.SlavePath().c_str(), &device), 0);
+	const struct group* group = getgrgid(device.st_gid);
+	const std::string hint =
+	    "permission denied (add yourself to the group " +
+	    std::string(group != nullptr && device.st_gid != 0 ? group->gr_name : "dialout") + ")";
+	std::optional<uid_t> nobody;
+	if (root)
+		nobody = 65534;
+	const tool_run denied = run_tool({"--probe", port.SlavePath()}, nobody);
+	EXPECT_EQ(denied.exitCode, 1) << denied.err;
+	EXPECT_EQ(denied.out, port.SlavePath() + ": " + hint + "\n");
+	const tool_run test = run_tool({"--test", port.SlavePath()}, nobody);
+	EXPECT_EQ(test.exitCode, 1);
+	EXPECT_EQ(test.err, "glowbar-settings: can't open serial device '" + port.SlavePath() +
+	                        "': " + hint + "\n");
+}
+
+TEST_F(SettingsToolTest, TestScreenShowsSizePortAndARampThenClears)
+{
+	for (const auto& [columns, rows] : {std::pair{40, 4}, std::pair{20, 1}}) {
+		const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
+		SCOPED_TRACE(size);
+		CModuleEmulator module(columns, rows);
+		ASSERT_EQ(module.Publish("serial1"), B_OK);
+		write_settings(columns, rows, "serial1", false);
+		tool_run run;
+		std::thread tool([&] { run = run_tool({"--test"}); });
+		const auto shows_the_text = [&](const CModuleScreen& screen) {
+			const std::string text = size + " serial1";
+			for (size_t i = 0; i < text.size(); i++) {
+				if (screen.CodeAt(int(i), 0) != uint8(text[i]))
+					return false;
+			}
+			return true;
+		};
+		// The ramp: empty-looking at the left, full at the right, rising in between; below the
+		// text, or in the only row.
+		const int rampTop = rows > 1 ? 1 : 0;
+		const auto shows_the_ramp = [&](const CModuleScreen& screen) {
+			int previous = -1;
+			for (int column = 0; column < columns; column++) {
+				int lit = 0;
+				for (int row = rampTop; row < rows; row++)
+					for (uint8 dots : screen.DotsAt(column, row))
+						lit += __builtin_popcount(dots);
+				if (lit < previous)
+					return false;
+				previous = lit;
+			}
+			return previous == (rows - rampTop) * 8 * 5;
+		};
+		// Text and ramp together where there are rows for both, else the text and then the ramp.
+		const bool together = rows > 1;
+		const bool textShown = wait_for([&] {
+			const CModuleScreen screen = module.Screen();
+			return shows_the_text(screen) && (!together || shows_the_ramp(screen));
+		});
+		const bool rampShown = wait_for([&] { return shows_the_ramp(module.Screen()); });
+		tool.join();
+		EXPECT_TRUE(textShown) << render_text(module.Screen());
+		EXPECT_TRUE(rampShown) << render_text(module.Screen());
+		EXPECT_EQ(run.exitCode, 0) << run.err;
+		const CModuleScreen after = module.Screen();
+		for (int row = 0; row < rows; row++)
+			for (int column = 0; column < columns; column++)
+				EXPECT_EQ(after.CodeAt(column, row), CModuleScreen::kBlank) << render_text(after);
+		EXPECT_EQ(module.Stats().unknown, 0u);
+	}
+}
+
+} // namespace
