@@ -1,12 +1,8 @@
 #include "EmulatorOptions.h"
 
-#include <cmdline/CommandLine.h>
+#include <cmdline/OptionParser.h>
 #include <module/DisplaySize.h>
 #include <mtxorb/ModulePicture.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <getopt.h>
 
 const char* const kUsage =
     "usage: mtxorb-emu [OPTIONS]\n"
@@ -41,135 +37,52 @@ const char* const kUsage =
 
 namespace {
 
-constexpr long kMaxBitsPerSecond = 4000000;
+constexpr int32 kMinBitsPerSecond = 50;
+constexpr int32 kMaxBitsPerSecond = 4000000;
 
-bool parse_int(const char* text, char** end, long& value)
+option_rule model_rule(ModuleModel& model)
 {
-	errno = 0;
-	value = strtol(text, end, 10);
-	return errno == 0 && *end != text;
+	return {"lcd, lkd, vfd or vkd", [&model](const char* value, std::string&) {
+		        const std::optional<ModuleModel> named = module_model_named(value);
+		        if (named)
+			        model = *named;
+		        return named.has_value();
+	        }};
+}
+
+option_rule picture_size_rule(int32& width, int32& height)
+{
+	return {"WIDTHxHEIGHT in pixels", [&width, &height](const char* value, std::string&) {
+		        return parse_size(value, kMaxPictureSide, kMaxPictureSide, width, height);
+	        }};
 }
 
 } // namespace
 
 bool parse_options(int argc, char** argv, emulator_options& options, std::string& error)
 {
-	enum
-	{
-		kName = 1,
-		kSize,
-		kBaud,
-		kModel,
-		kShow,
-		kCapture,
-		kCaptureTimed,
-		kScreen,
-		kPng,
-		kPngSize,
-		kStats,
-		kDuration,
-		kHelp,
-		kVersion
-	};
-	static const option kOptions[] = {
-	    {"name", required_argument, nullptr, kName},
-	    {"size", required_argument, nullptr, kSize},
-	    {"baud", required_argument, nullptr, kBaud},
-	    {"model", required_argument, nullptr, kModel},
-	    {"show", no_argument, nullptr, kShow},
-	    {"capture", required_argument, nullptr, kCapture},
-	    {"capture-timed", required_argument, nullptr, kCaptureTimed},
-	    {"screen", required_argument, nullptr, kScreen},
-	    {"png", required_argument, nullptr, kPng},
-	    {"png-size", required_argument, nullptr, kPngSize},
-	    {"stats", required_argument, nullptr, kStats},
-	    {"duration", required_argument, nullptr, kDuration},
-	    {"help", no_argument, nullptr, kHelp},
-	    {"version", no_argument, nullptr, kVersion},
-	    {nullptr, 0, nullptr, 0},
-	};
-	opterr = 0;
-	optind = 1;
-	int choice;
-	while ((choice = getopt_long(argc, argv, "", kOptions, nullptr)) != -1) {
-		if (value_left_out(argv, optind, optarg, error))
-			return false;
-		std::string value = optarg != nullptr ? optarg : "";
-		long first;
-		char* end;
-		switch (choice) {
-		case kName:
-			options.name = value;
-			break;
-		case kSize:
-			if (!parse_display_size(optarg, options.columns, options.rows)) {
-				error = "--size takes COLSxROWS, " kDisplaySizeRule ", not '" + value + "'";
-				return false;
-			}
-			break;
-		case kBaud:
-			if (!parse_int(optarg, &end, first) || *end != '\0' || first < 50 ||
-			    first > kMaxBitsPerSecond) {
-				error = "--baud takes bits per second from 50 to 4000000, not '" + value + "'";
-				return false;
-			}
-			options.bitsPerSecond = int32(first);
-			break;
-		case kModel: {
-			const std::optional<ModuleModel> model = module_model_named(value);
-			if (!model) {
-				error = "--model takes lcd, lkd, vfd or vkd, not '" + value + "'";
-				return false;
-			}
-			options.model = *model;
-			break;
-		}
-		case kShow:
-			options.show = true;
-			break;
-		case kCapture:
-			options.capture = value;
-			break;
-		case kCaptureTimed:
-			options.captureTimed = value;
-			break;
-		case kScreen:
-			options.screen = value;
-			break;
-		case kPng:
-			options.png = value;
-			break;
-		case kPngSize:
-			if (!parse_size(optarg, kMaxPictureSide, kMaxPictureSide, options.pngWidth,
-			                options.pngHeight)) {
-				error = "--png-size takes WIDTHxHEIGHT in pixels, not '" + value + "'";
-				return false;
-			}
-			break;
-		case kStats:
-			options.stats = value;
-			break;
-		case kDuration:
-			errno = 0;
-			options.duration = strtod(optarg, &end);
-			if (errno != 0 || end == optarg || *end != '\0' || !(options.duration > 0)) {
-				error = "--duration takes a number of seconds above 0, not '" + value + "'";
-				return false;
-			}
-			break;
-		case kHelp:
-			options.help = true;
-			break;
-		case kVersion:
-			options.version = true;
-			break;
-		default:
-			error = std::string("unknown or incomplete option '") + argv[optind - 1] + "'";
-			return false;
-		}
-	}
-	if (optind < argc) {
-		error = std::string("unexpected argument '") + argv[optind] + "'";
+	COptionParser line(COptionParser::kAnywhere, {"unknown or incomplete option '{option}'",
+	                                              "unknown or incomplete option '{option}'",
+	                                              "{option} takes {takes}, not '{value}'"});
+	line.Text("name", options.name)
+	    .Value("size", display_size_rule(options.columns, options.rows))
+	    .Value("baud", number_rule(options.bitsPerSecond, kMinBitsPerSecond, kMaxBitsPerSecond,
+	                               "bits per second from 50 to 4000000"))
+	    .Value("model", model_rule(options.model))
+	    .Flag("show", options.show)
+	    .Text("capture", options.capture)
+	    .Text("capture-timed", options.captureTimed)
+	    .Text("screen", options.screen)
+	    .Text("png", options.png)
+	    .Value("png-size", picture_size_rule(options.pngWidth, options.pngHeight))
+	    .Text("stats", options.stats)
+	    .Value("duration", seconds_rule(options.duration))
+	    .Flag("help", options.help)
+	    .Flag("version", options.version);
+	if (!line.Parse(argc, argv, error))
+		return false;
+	if (line.Rest() < argc) {
+		error = std::string("unexpected argument '") + argv[line.Rest()] + "'";
 		return false;
 	}
 	return true;

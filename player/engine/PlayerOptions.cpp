@@ -1,12 +1,8 @@
 #include "PlayerOptions.h"
 
-#include <cmdline/CommandLine.h>
+#include <cmdline/OptionParser.h>
 #include <module/DisplaySize.h>
 
-#include <getopt.h>
-
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 const char* const kPlayerUsage =
@@ -45,24 +41,6 @@ const char* const kPlayerUsage =
 
 namespace {
 
-enum
-{
-	kAddOn = 1000,
-	kEmulateLcd,
-	kPortName,
-	kDuration,
-	kTitle,
-	kScreenOut,
-	kPng,
-	kMute,
-	kFollowDesktop,
-	kSource,
-	kListSources,
-	kMpris,
-	kVerbose,
-	kVersion,
-};
-
 // "--emulate-lcd 40x4": the size given apart, where it would be taken for a file.
 const char* size_given_apart(int argc, char** argv)
 {
@@ -78,110 +56,33 @@ const char* size_given_apart(int argc, char** argv)
 
 bool parse_player_options(int argc, char** argv, player_options& options, std::string& error)
 {
-	static const struct option kOptions[] = {
-	    {"addon", required_argument, nullptr, kAddOn},
-	    {"emulate-lcd", optional_argument, nullptr, kEmulateLcd},
-	    {"port-name", required_argument, nullptr, kPortName},
-	    {"duration", required_argument, nullptr, kDuration},
-	    {"title", required_argument, nullptr, kTitle},
-	    {"screen-out", required_argument, nullptr, kScreenOut},
-	    {"png", required_argument, nullptr, kPng},
-	    {"mute", no_argument, nullptr, kMute},
-	    {"follow-desktop", no_argument, nullptr, kFollowDesktop},
-	    {"source", required_argument, nullptr, kSource},
-	    {"list-sources", no_argument, nullptr, kListSources},
-	    {"mpris", required_argument, nullptr, kMpris},
-	    {"verbose", no_argument, nullptr, kVerbose},
-	    {"help", no_argument, nullptr, 'h'},
-	    {"version", no_argument, nullptr, kVersion},
-	    {nullptr, 0, nullptr, 0},
-	};
 	if (const char* size = size_given_apart(argc, argv)) {
 		error = std::string("--emulate-lcd takes its size after '=': write --emulate-lcd=") + size;
 		return false;
 	}
-	opterr = 0;
-	optind = 1;
-	int option;
-	while ((option = getopt_long(argc, argv, "h", kOptions, nullptr)) != -1) {
-		if (value_left_out(argv, optind, optarg, error))
-			return false;
-		switch (option) {
-		case kAddOn:
-			options.addOnPath = optarg;
-			break;
-		case kEmulateLcd:
-			options.emulateLcd = true;
-			if (optarg != nullptr &&
-			    !parse_display_size(optarg, options.lcdColumns, options.lcdRows)) {
-				error = "--emulate-lcd takes a size of " kDisplaySizeRule ", like 20x2";
-				return false;
-			}
-			break;
-		case kPortName:
-			if (optarg[0] == '\0') {
-				error = "--port-name needs a name";
-				return false;
-			}
-			options.portName = optarg;
-			break;
-		case kDuration: {
-			char* end;
-			const double seconds = strtod(optarg, &end);
-			if (end == optarg || *end != '\0' || !std::isfinite(seconds) || seconds <= 0 ||
-			    seconds > 1e9) {
-				error = "--duration takes a number of seconds above 0";
-				return false;
-			}
-			options.duration = bigtime_t(seconds * 1e6);
-			break;
-		}
-		case kTitle:
-			options.title = optarg;
-			break;
-		case kScreenOut:
-			options.screenOut = optarg;
-			break;
-		case kPng:
-			options.pngOut = optarg;
-			break;
-		case kMute:
-			options.mute = true;
-			break;
-		case kFollowDesktop:
-			options.followDesktop = true;
-			break;
-		case kSource:
-		case kMpris:
-			if (optarg[0] == '\0') {
-				error = std::string(option == kSource ? "--source" : "--mpris") + " needs a name";
-				return false;
-			}
-			(option == kSource ? options.sourceName : options.mprisName) = optarg;
-			break;
-		case kListSources:
-			options.listSources = true;
-			break;
-		case kVerbose:
-			options.verbose = true;
-			break;
-		case 'h':
-			options.help = true;
-			break;
-		case kVersion:
-			options.version = true;
-			break;
-		default:
-			if (optopt != 0 && optopt < kAddOn)
-				error = std::string("unknown option '-") + char(optopt) + "'";
-			else if (optopt >= kAddOn)
-				error = std::string("option '") + argv[optind - 1] + "' needs a value";
-			else
-				error = std::string("unknown option '") + argv[optind - 1] + "'";
-			return false;
-		}
-	}
-	for (int i = optind; i < argc; i++)
+	constexpr const char* kNeedsName = "{option} needs a name";
+	COptionParser line;
+	line.Text("addon", options.addOnPath)
+	    .OptionalValue("emulate-lcd", options.emulateLcd,
+	                   display_size_rule(options.lcdColumns, options.lcdRows),
+	                   "{option} takes a size of " kDisplaySizeRule ", like 20x2")
+	    .Value("port-name", name_rule(options.portName), kNeedsName)
+	    .Value("duration", seconds_rule(options.duration))
+	    .Text("title", options.title)
+	    .Text("screen-out", options.screenOut)
+	    .Text("png", options.pngOut)
+	    .Flag("mute", options.mute)
+	    .Flag("follow-desktop", options.followDesktop)
+	    .Value("source", name_rule(options.sourceName), kNeedsName)
+	    .Flag("list-sources", options.listSources)
+	    .Value("mpris", name_rule(options.mprisName), kNeedsName)
+	    .Flag("verbose", options.verbose)
+	    .Flag("help", options.help)
+	    .Letter('h')
+	    .Flag("version", options.version);
+	if (!line.Parse(argc, argv, error))
+		return false;
+	for (int i = line.Rest(); i < argc; i++)
 		options.files.push_back(argv[i]);
 	if ((!options.screenOut.empty() || !options.pngOut.empty()) && !options.emulateLcd) {
 		error = "--screen-out and --png need --emulate-lcd";

@@ -1,0 +1,89 @@
+#include "SettingsOptions.h"
+
+#include <addon/settings-tool/PortList.h>
+
+#include <cmdline/CommandLine.h>
+#include <cmdline/OptionParser.h>
+#include <module/DisplaySize.h>
+
+#include <SerialPort.h>
+
+#include <cstring>
+
+const char* const kSettingsUsage =
+    "usage: glowbar-settings [--size COLSxROWS] [--port NAME] [--title on|off]\n"
+    "       glowbar-settings --list-ports | --probe [PORT] | --test [PORT]\n"
+    "       glowbar-settings --help | --version\n"
+    "\n"
+    "Without options, prints the Glowbar LCD settings. With options, changes them and writes\n"
+    "the settings file; the add-on reads it when the player loads it.\n"
+    "\n"
+    "  --size COLSxROWS  display size, " kDisplaySizeRule " (the modules: 20x2, 40x2,\n"
+    "                    20x4, 40x4)\n"
+    "  --port NAME       serial device: a name from --list-ports, or a path\n"
+    "  --title on|off    show the song title on the top row\n"
+    "  --list-ports      print the serial devices found\n"
+    "  --probe [PORT]    ask each port (or PORT) whether a Matrix Orbital module answers;\n"
+    "                    exit status 0 when one did\n"
+    "  --test [PORT]     show a test screen on the configured port (or PORT) for a few\n"
+    "                    seconds, then clear it\n"
+    "  --help            this text\n"
+    "  --version         the program's version\n";
+
+namespace {
+
+// A port's name as the settings file keeps it. "serial0" is the old numbering's mistake,
+// unless something of that name exists (a Raspberry Pi names its main UART /dev/serial0).
+option_rule port_rule(std::string& port)
+{
+	return {"", [&port](const char* value, std::string& refusal) {
+		        if (value[0] == '\0' || strlen(value) >= B_PATH_NAME_LENGTH)
+			        return false;
+		        std::string target;
+		        if (strcmp(value, "serial0") == 0 &&
+		            port_target(value, &target) == B_ENTRY_NOT_FOUND) {
+			        refusal =
+			            std::string("there is no port '") + value + "': the first port is serial1";
+			        return false;
+		        }
+		        port = value;
+		        return true;
+	        }};
+}
+
+} // namespace
+
+bool parse_settings_options(int argc, char** argv, settings_options& options, std::string& error)
+{
+	COptionParser line(COptionParser::kFirst);
+	line.Flag("help", options.help)
+	    .Ends()
+	    .Flag("version", options.version)
+	    .Ends()
+	    .Flag("list-ports", options.listPorts)
+	    .Ends()
+	    .Flag("probe", options.probe)
+	    .Ends()
+	    .Flag("test", options.test)
+	    .Ends()
+	    .Value("size", display_size_rule(options.columns, options.rows),
+	           "bad size '{value}': give {takes}")
+	    .Value("port", port_rule(options.port), "bad port name '{value}'")
+	    .Value("title", on_off_rule(options.title), "bad title setting '{value}': give {takes}");
+	if (!line.Parse(argc, argv, error))
+		return false;
+	int rest = line.Rest();
+	if (options.probe || options.test) {
+		// The port comes apart, as a file would: "--probe serial2".
+		if (rest < argc && !looks_like_option(argv[rest]))
+			options.commandPort = argv[rest++];
+		if (rest < argc) {
+			error = std::string("unexpected '") + argv[rest] + "'";
+			return false;
+		}
+	} else if (rest < argc && !(options.help || options.version || options.listPorts)) {
+		error = std::string("unknown option '") + argv[rest] + "'";
+		return false;
+	}
+	return true;
+}
