@@ -6,6 +6,8 @@
 #include <FindDirectory.h>
 #include <Message.h>
 
+#include <module/ModuleSpeeds.h>
+
 namespace {
 
 const char* const kFolderName = "Kv-Amp";
@@ -24,7 +26,8 @@ void get_folder(BPath* path, bool create)
 
 CGlowbarSettings::CGlowbarSettings()
     : fDisplayWidth(kDefaultDisplayWidth), fDisplayHeight(kDefaultDisplayHeight),
-      fSerialDevice(kDefaultSerialDevice), fDisplaySongInfo(false)
+      fSerialDevice(kDefaultSerialDevice), fDisplaySongInfo(false),
+      fSerialSpeed(kDefaultModuleSpeed)
 {
 }
 
@@ -50,6 +53,8 @@ status_t CGlowbarSettings::Read()
 			fDisplaySongInfo = false;
 		if (message.FindString("serialDevice", &fSerialDevice) != B_OK)
 			fSerialDevice = "";
+		if (message.FindInt32("serialSpeed", &fSerialSpeed) != B_OK)
+			fSerialSpeed = kDefaultModuleSpeed;
 	} else
 		*this = CGlowbarSettings();
 
@@ -59,6 +64,8 @@ status_t CGlowbarSettings::Read()
 		fDisplayWidth = kDefaultDisplayWidth;
 	if (fDisplayHeight < kMinDisplayRows || fDisplayHeight > kMaxDisplayRows)
 		fDisplayHeight = kDefaultDisplayHeight;
+	if (!is_module_speed(fSerialSpeed))
+		fSerialSpeed = kDefaultModuleSpeed;
 	return status;
 }
 
@@ -69,6 +76,8 @@ status_t CGlowbarSettings::Write() const
 	message.AddInt8("displayHeight", fDisplayHeight);
 	message.AddString("serialDevice", fSerialDevice.String());
 	message.AddBool("displaySongInfo", fDisplaySongInfo);
+	if (fSerialSpeed != kDefaultModuleSpeed)
+		message.AddInt32("serialSpeed", fSerialSpeed);
 
 	BPath path;
 	get_folder(&path, true);

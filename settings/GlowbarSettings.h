@@ -1,8 +1,11 @@
 #pragma once
 
-// The add-on's four settings and their file, a flattened message in the player's folder of the
-// user settings directory. The add-on, the glowbar-settings tool and the player share this one
-// copy.
+// The add-on's settings and their file, a flattened message in the player's folder of the user
+// settings directory. The add-on, the glowbar-settings tool and the player share this one copy.
+//
+// The file holds the four fields "displayWidth", "displayHeight", "serialDevice" and
+// "displaySongInfo", and a fifth, "serialSpeed" (bits per second), only when the line's speed is
+// not the modules' 19200: a file of the default speed stays byte for byte as it always was.
 
 #include <Path.h>
 #include <String.h>
@@ -12,11 +15,12 @@
 class CGlowbarSettings
 {
 public:
-	CGlowbarSettings(); // the defaults: 20x2 on "serial1", no title
+	CGlowbarSettings(); // the defaults: 20x2 on "serial1" at 19200 bit/s, no title
 
 	// Fills the settings from the file, field by field; a file that cannot be used gives the
 	// defaults as a whole. Sizes the add-on cannot draw are replaced: a width outside 1-76 by
-	// 20 columns, a height outside 1-4 by 2 rows. B_OK when the file was used.
+	// 20 columns, a height outside 1-4 by 2 rows; a speed a module does not take (and a file
+	// without one) gives 19200. B_OK when the file was used.
 	status_t Read();
 	// Replaces the file as write_settings_file does, creating the player's folder when needed.
 	status_t Write() const;
@@ -27,6 +31,7 @@ public:
 	int8 fDisplayHeight;
 	BString fSerialDevice;
 	bool fDisplaySongInfo;
+	int32 fSerialSpeed; // bits per second, one of kModuleSpeeds
 };
 
 enum

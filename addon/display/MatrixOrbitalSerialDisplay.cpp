@@ -14,8 +14,9 @@ uint8 wire_position(int8 position)
 
 } // namespace
 
-CMatrixOrbitalSerialDisplay::CMatrixOrbitalSerialDisplay()
-    : fInitStatus(B_NO_INIT), fPort(NULL), fBytesSent(0), fDeviceName(), fModuleGone(false)
+CMatrixOrbitalSerialDisplay::CMatrixOrbitalSerialDisplay(data_rate lineSpeed)
+    : fInitStatus(B_NO_INIT), fPort(NULL), fBytesSent(0), fDeviceName(), fPortPath(),
+      fLineSpeed(lineSpeed), fModuleGone(false)
 {
 }
 
@@ -30,13 +31,15 @@ status_t CMatrixOrbitalSerialDisplay::Init(int32 portIndex)
 	char name[B_OS_NAME_LENGTH] = {};
 	// An index without a device leaves the name empty, which then fails to open.
 	fPort->GetDeviceName(portIndex, name, sizeof(name));
-	return Open(name);
+	fDeviceName = name;
+	return Open();
 }
 
 status_t CMatrixOrbitalSerialDisplay::Init(const char* deviceName)
 {
 	NewPort();
-	return Open(deviceName);
+	fDeviceName = deviceName;
+	return Open();
 }
 
 void CMatrixOrbitalSerialDisplay::NewPort()
@@ -44,15 +47,30 @@ void CMatrixOrbitalSerialDisplay::NewPort()
 	// A second Init replaces the port instead of leaking the first one.
 	delete fPort;
 	fPort = new BSerialPort;
+	fPortPath = "";
 }
 
-status_t CMatrixOrbitalSerialDisplay::Open(const char* deviceName)
+status_t CMatrixOrbitalSerialDisplay::Open()
 {
-	fDeviceName = deviceName;
-	fModuleGone = false;
-	fInitStatus = fPort->Open(deviceName);
-	if (fInitStatus > 0)
-		fInitStatus = CommonInit();
+	// Until the port first opens, the name is looked up by its rules; from then on it means the
+	// path it led to: a published module only through its live link, a device only by its path.
+	// A module that is away is never looked for on whatever else the name would lead to now.
+	BString path = fPortPath;
+	status_t status = B_OK;
+	if (path.Length() == 0) {
+		BPath found;
+		status = serial_port_path(fDeviceName.String(), &found);
+		path = found.Path() != NULL ? found.Path() : "";
+	}
+	if (status == B_OK)
+		status = fPort->Open(path.String());
+	if (status > 0) {
+		status = CommonInit();
+		fPortPath = path;
+	}
+	fInitStatus = status;
+	// A module that is not there is looked for as one that went away.
+	fModuleGone = fInitStatus != B_OK;
 	return fInitStatus;
 }
 
@@ -62,7 +80,7 @@ status_t CMatrixOrbitalSerialDisplay::CommonInit()
 	fPort->SetDataBits(B_DATA_BITS_8);
 	fPort->SetParityMode(B_NO_PARITY);
 	fPort->SetStopBits(B_STOP_BITS_1);
-	fPort->SetDataRate(B_19200_BPS);
+	fPort->SetDataRate(fLineSpeed);
 	return B_OK;
 }
 
@@ -160,12 +178,8 @@ status_t CMatrixOrbitalSerialDisplay::Reopen()
 {
 	if (fPort == NULL)
 		return B_NO_INIT;
-	const BString name = fDeviceName;
-	const status_t status = Open(name.String());
 	// Still away: the next attempt is another Reopen.
-	if (status != B_OK)
-		fModuleGone = true;
-	return status;
+	return Open();
 }
 
 int64 CMatrixOrbitalSerialDisplay::TakeBytesSent()

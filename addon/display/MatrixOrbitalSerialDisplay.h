@@ -3,8 +3,13 @@
 // A Matrix Orbital character LCD module on a serial port: every command is one write of a
 // short byte sequence starting with 0xFE, sent at once; nothing is read back.
 //
-// A module that goes away (unplugged) has its port closed at the first write that finds it gone;
-// commands are then dropped until Reopen finds it under the same name again.
+// The port runs at the speed given to the constructor (the module keeps a speed of its own, set
+// with FE 39), 8N1 with RTS/CTS.
+//
+// A module that goes away (unplugged) has its port closed at the first write that finds it gone,
+// and one whose port did not open at Init is away from the start; commands are then dropped
+// until Reopen finds it. Once the port has opened, Reopen opens only what the name led to then:
+// a module published in the ports folder through its live link, a device by its path.
 
 #include <addon/display/SerialDisplay.h>
 
@@ -13,7 +18,7 @@
 class CMatrixOrbitalSerialDisplay : public ISerialDisplay
 {
 public:
-	CMatrixOrbitalSerialDisplay();
+	explicit CMatrixOrbitalSerialDisplay(data_rate lineSpeed = B_19200_BPS);
 	~CMatrixOrbitalSerialDisplay() override;
 
 	CMatrixOrbitalSerialDisplay(const CMatrixOrbitalSerialDisplay&) = delete;
@@ -47,21 +52,24 @@ public:
 	// The bytes the port took since the last call: what is on its way to the module.
 	int64 TakeBytesSent();
 
-	// Whether the module went away after its port had opened.
+	// Whether the module is away: it went away after its port had opened, or the port did not
+	// open at Init.
 	bool ModuleGone() const { return fModuleGone; }
-	// Opens the port of the name Init was given again and configures it; B_OK when the module
-	// is back. The start-up sequence is the caller's to send.
+	// Opens the port again, as above, and configures it; B_OK when the module is back. The
+	// start-up sequence is the caller's to send.
 	status_t Reopen();
 
 private:
 	void NewPort();
-	status_t Open(const char* deviceName);
+	status_t Open();
 	status_t CommonInit();
 	void Command(uint8 code);
 
 	status_t fInitStatus;
 	BSerialPort* fPort;
 	int64 fBytesSent;
-	BString fDeviceName;
+	BString fDeviceName; // as Init was given it
+	BString fPortPath;   // what it led to when the port opened; empty before
+	data_rate fLineSpeed;
 	bool fModuleGone;
 };

@@ -9,6 +9,8 @@
 #include <Errors.h>
 #include <addon/frontend/KvAmp_FrontEnd.h>
 
+#include <module/ModuleSpeeds.h>
+
 namespace {
 
 const char* const kPluginName = "Glowbar";
@@ -18,7 +20,8 @@ const char* const kPluginName = "Glowbar";
 CGlowbar_Plugin::CGlowbar_Plugin()
     : VisualizationPlugin(kPluginName), fLock(), fSerialDevice(), fRenderThread(-1),
       fQuitRender(false), fDisplay(NULL), fFrontEnd(NULL), fDisplaySongInfo(false),
-      fScrollInterval(500000), fDisplayWidth(0), fDisplayHeight(0), fLevels(NULL)
+      fSerialSpeed(kDefaultModuleSpeed), fScrollInterval(500000), fDisplayWidth(0),
+      fDisplayHeight(0), fLevels(NULL)
 {
 	ReadSettings();
 }
@@ -131,7 +134,7 @@ void CGlowbar_Plugin::SongInfo(SongInfoStruct*)
 status_t CGlowbar_Plugin::SetSerialDevice(const char* deviceName)
 {
 	delete fDisplay;
-	fDisplay = new CMatrixOrbitalSerialDisplay;
+	fDisplay = new CMatrixOrbitalSerialDisplay(module_data_rate(fSerialSpeed));
 	const status_t status = fDisplay->Init(deviceName);
 	if (status == B_OK) {
 		send_start_up_sequence(*fDisplay);

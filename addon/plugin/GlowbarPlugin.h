@@ -69,6 +69,7 @@ private:
 	CMatrixOrbitalSerialDisplay* fDisplay; // guarded by fLock, with every call on it
 	KvAmp_FrontEnd* fFrontEnd;             // guarded by fLock
 	bool fDisplaySongInfo;                 // guarded by fLock
+	int32 fSerialSpeed;                    // bits per second of the module's line
 	const bigtime_t fScrollInterval;       // of the title requests and of the title's steps
 	int8 fDisplayWidth;                    // guarded by fLock
 	int8 fDisplayHeight;                   // guarded by fLock

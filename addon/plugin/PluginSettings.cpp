@@ -13,6 +13,7 @@ void CGlowbar_Plugin::ReadSettings()
 	fDisplayHeight = settings.fDisplayHeight;
 	fSerialDevice = settings.fSerialDevice;
 	fDisplaySongInfo = settings.fDisplaySongInfo;
+	fSerialSpeed = settings.fSerialSpeed;
 }
 
 void CGlowbar_Plugin::WriteSettings()
@@ -22,5 +23,6 @@ void CGlowbar_Plugin::WriteSettings()
 	settings.fDisplayHeight = fDisplayHeight;
 	settings.fSerialDevice = fSerialDevice;
 	settings.fDisplaySongInfo = fDisplaySongInfo;
+	settings.fSerialSpeed = fSerialSpeed;
 	settings.Write();
 }

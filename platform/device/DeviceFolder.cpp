@@ -6,3 +6,8 @@ const char* serial_device_folder()
 {
 	return "/dev";
 }
+
+const char* serial_consoles_file()
+{
+	return "/proc/consoles";
+}

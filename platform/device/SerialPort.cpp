@@ -72,6 +72,25 @@ bool is_pseudo_terminal(const struct stat& info)
 	return S_ISCHR(info.st_mode) && major(info.st_rdev) >= 136 && major(info.st_rdev) <= 143;
 }
 
+// Whether the device opened, `opened` its fstat, is the one the path leads to now. A ports
+// folder entry counts only as a live link to it; a pseudo-terminal opens only that way.
+status_t opened_device_status(const char* path, const struct stat& opened)
+{
+	if (is_in_serial_ports_folder(path)) {
+		if (is_published_serial_port(path, opened.st_rdev))
+			return B_OK;
+		if (is_published_serial_port(path))
+			return B_PORT_NAME_MOVED;
+		return is_pseudo_terminal(opened) ? B_UNPUBLISHED_TERMINAL : B_ENTRY_NOT_FOUND;
+	}
+	if (is_pseudo_terminal(opened) && !is_in_test_device_folder(path))
+		return B_UNPUBLISHED_TERMINAL;
+	struct stat now;
+	if (stat(path, &now) != 0 || !S_ISCHR(now.st_mode) || now.st_rdev != opened.st_rdev)
+		return B_PORT_NAME_MOVED;
+	return B_OK;
+}
+
 } // namespace
 
 BSerialPort::BSerialPort() : fDevices(serial_device_names()) {}
@@ -111,12 +130,13 @@ status_t BSerialPort::Open(const char* portName)
 		close(fd);
 		return B_NOT_A_TERMINAL;
 	}
-	// Checked once open, so that the link is known live now: a dead link's terminal may be
-	// somebody's shell by now. Opening a terminal changes nothing on it.
-	if (is_pseudo_terminal(info) && !is_in_test_device_folder(path.Path()) &&
-	    !is_published_serial_port(path.Path())) {
+	// Checked once open, against the device opened: a dead link's terminal may be somebody's
+	// shell by now, and a name may lead elsewhere than when it was looked at. Opening a terminal
+	// changes nothing on it.
+	status = opened_device_status(path.Path(), info);
+	if (status != B_OK) {
 		close(fd);
-		return B_UNPUBLISHED_TERMINAL;
+		return status;
 	}
 	// TIOCEXCL keeps other programs out (root excepted); the lock also keeps out other port
 	// objects of this process and programs that use the same convention.

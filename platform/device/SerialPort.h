@@ -6,7 +6,11 @@
 // serial_ports_folder; emulated modules publish themselves there as symbolic links, followed
 // only while their publisher lives), then /dev/NAME; finally "serialN" stands for
 // /dev/ttyS(N-1), the old name of the first ports. A pseudo-terminal is opened only through a
-// live link in the ports folder: its number is soon reused by somebody's terminal.
+// live link in the ports folder: its number is soon reused by somebody's terminal. A name that
+// leads to one of the kernel's consoles is absent; the console opens only by its path.
+//
+// Once open, the device is checked against what the path leads to then: a port opens only on
+// the device its name means (B_PORT_NAME_MOVED when the name moved on meanwhile).
 //
 // Close gives the terminal back with the settings Open found on it.
 //
@@ -167,13 +171,19 @@ status_t serial_ports_folder(BPath* folder, bool create = false, std::string* re
 // while another publisher holds it.
 int lock_serial_port_name(const char* folder, const char* name, bigtime_t patience);
 
+// Whether the path names an entry of the ports folder.
+bool is_in_serial_ports_folder(const char* path);
 // Whether the path is a live link of the ports folder.
 bool is_published_serial_port(const char* path);
+// Whether it is, and leads to the device, checked with the publisher's lock held throughout.
+bool is_published_serial_port(const char* path, dev_t device);
 
-// The device path a port name stands for, by the rules above; nothing is opened.
+// The device path a port name stands for, by the rules above; nothing is opened. A name that
+// leads to one of the kernel's consoles (/proc/consoles, /dev/console) is absent,
+// B_ENTRY_NOT_FOUND with the path set: the console opens only by its path.
 status_t serial_port_path(const char* portName, BPath* path);
 
-// The names CountDevices and GetDeviceName report, in their order.
+// The names CountDevices and GetDeviceName report, in their order; consoles are left out.
 std::vector<std::string> serial_device_names();
 
 // A USB serial adapter's stable name: the path under /dev/serial/by-id/ that leads to it

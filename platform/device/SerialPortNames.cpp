@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,6 +118,31 @@ bool entry_exists(const std::string& path)
 	return lstat(path.c_str(), &info) == 0;
 }
 
+// The kernel's consoles: each line of /proc/consoles ends with the device's "major:minor".
+// /dev/console, the console itself, is one too.
+bool is_console(dev_t device)
+{
+	if (device == makedev(5, 1))
+		return true;
+	std::ifstream consoles(serial_consoles_file());
+	std::string line;
+	while (std::getline(consoles, line)) {
+		unsigned int major = 0, minor = 0;
+		const size_t last = line.find_last_of(' ');
+		if (last != std::string::npos &&
+		    std::sscanf(line.c_str() + last + 1, "%u:%u", &major, &minor) == 2 &&
+		    makedev(major, minor) == device)
+			return true;
+	}
+	return false;
+}
+
+bool leads_to_console(const std::string& path)
+{
+	struct stat info;
+	return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode) && is_console(info.st_rdev);
+}
+
 // ttyS devices exist for every possible UART; only those with hardware behind them have a
 // type other than 0 (unknown).
 bool has_uart(const char* name)
@@ -153,11 +179,12 @@ bool any_name(const char*)
 	return true;
 }
 
+// A console is left out: its name alone never opens it.
 bool serial_device(const char* name)
 {
-	if (starts_with(name, "ttyUSB") || starts_with(name, "ttyACM"))
-		return true;
-	return starts_with(name, "ttyS") && has_uart(name);
+	const bool serial = starts_with(name, "ttyUSB") || starts_with(name, "ttyACM") ||
+	                    (starts_with(name, "ttyS") && has_uart(name));
+	return serial && !leads_to_console(std::string(serial_device_folder()) + "/" + name);
 }
 
 } // namespace
@@ -195,14 +222,21 @@ status_t serial_port_path(const char* portName, BPath* path)
 		return B_BAD_VALUE;
 
 	BPath folder;
-	if (serial_ports_folder(&folder) == B_OK && is_live_link(folder.Path(), portName))
-		return path->SetTo((std::string(folder.Path()) + "/" + portName).c_str());
-
-	std::string device = std::string(serial_device_folder()) + "/" + portName;
-	int index;
-	if (!entry_exists(device) && old_serial_index(portName, &index))
-		device = std::string(serial_device_folder()) + "/ttyS" + std::to_string(index);
-	return path->SetTo(device.c_str());
+	std::string device;
+	if (serial_ports_folder(&folder) == B_OK && is_live_link(folder.Path(), portName)) {
+		device = std::string(folder.Path()) + "/" + portName;
+	} else {
+		device = std::string(serial_device_folder()) + "/" + portName;
+		int index;
+		if (!entry_exists(device) && old_serial_index(portName, &index))
+			device = std::string(serial_device_folder()) + "/ttyS" + std::to_string(index);
+	}
+	const status_t status = path->SetTo(device.c_str());
+	// The bytes meant for a module would land on the machine's console: only its path, given
+	// on purpose, opens it.
+	if (status == B_OK && leads_to_console(device))
+		return B_ENTRY_NOT_FOUND;
+	return status;
 }
 
 std::vector<std::string> serial_device_names()
@@ -264,13 +298,31 @@ bool is_in_test_device_folder(const char* path)
 	return folder != "/dev" && path != nullptr && std::string(path).rfind(folder + "/", 0) == 0;
 }
 
-bool is_published_serial_port(const char* path)
+bool is_in_serial_ports_folder(const char* path)
 {
 	BPath folder;
 	if (path == nullptr || serial_ports_folder(&folder) != B_OK)
 		return false;
 	const char* slash = std::strrchr(path, '/');
-	if (slash == nullptr || std::string(path, size_t(slash - path)) != folder.Path())
+	return slash != nullptr && std::string(path, size_t(slash - path)) == folder.Path();
+}
+
+bool is_published_serial_port(const char* path)
+{
+	if (!is_in_serial_ports_folder(path))
 		return false;
-	return is_live_link(folder.Path(), slash + 1);
+	const char* slash = std::strrchr(path, '/');
+	return is_live_link(std::string(path, size_t(slash - path)), slash + 1);
+}
+
+bool is_published_serial_port(const char* path, dev_t device)
+{
+	// The publisher holds its lock before and after the link is seen leading to the device: a
+	// link it set up then led to its own device. One that died meanwhile fails the second look;
+	// a new publisher's link leads to its own new device, not to the one opened.
+	if (!is_published_serial_port(path))
+		return false;
+	struct stat info;
+	const bool leads = stat(path, &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == device;
+	return leads && is_published_serial_port(path);
 }

@@ -115,6 +115,7 @@ constexpr StatusText kTexts[] = {
     {B_UNSUPPORTED, "Operation not supported"},
     {B_DEV_NOT_READY, "Device not ready"},
     {B_UNPUBLISHED_TERMINAL, "Pseudo-terminal not published in the ports folder"},
+    {B_PORT_NAME_MOVED, "The port's name led to another device while it opened"},
     {B_NOT_A_TERMINAL, "Not a terminal device"},
 };
 

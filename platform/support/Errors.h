@@ -79,6 +79,8 @@ enum
 	B_DEV_NOT_READY = B_DEVICE_ERROR_BASE + 7,
 	// A pseudo-terminal asked for by its own path, not through a live published port.
 	B_UNPUBLISHED_TERMINAL = B_DEVICE_ERROR_BASE + 0x100,
+	// The name led to another device by the time the port had opened.
+	B_PORT_NAME_MOVED = B_DEVICE_ERROR_BASE + 0x101,
 
 	// errno values without a code of their own above
 	B_NOT_A_TERMINAL = B_POSIX_ERROR_BASE + ENOTTY,

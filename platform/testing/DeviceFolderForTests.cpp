@@ -12,6 +12,12 @@ std::string& device_folder()
 	return folder;
 }
 
+std::string& consoles_file()
+{
+	static std::string file = "/proc/consoles";
+	return file;
+}
+
 } // namespace
 
 // Takes the place of the platform library's definition in every program that links this.
@@ -20,7 +26,13 @@ const char* serial_device_folder()
 	return device_folder().c_str();
 }
 
-void set_serial_device_folder_for_tests(const char* folder)
+const char* serial_consoles_file()
+{
+	return consoles_file().c_str();
+}
+
+void set_serial_device_folder_for_tests(const char* folder, const char* consoles)
 {
 	device_folder() = folder != nullptr ? folder : "/dev";
+	consoles_file() = consoles != nullptr ? consoles : "/proc/consoles";
 }

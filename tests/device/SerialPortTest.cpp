@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <termios.h>
 
@@ -451,9 +452,14 @@ TEST_F(SerialPortTest, APortsFolderOthersCanChangeIsIgnored)
 	ASSERT_EQ(serial_ports_folder(&folder), B_OK);
 	ASSERT_EQ(chmod(folder.Path(), 0777), 0);
 	EXPECT_EQ(serial_ports_folder(&folder), B_PERMISSION_DENIED);
+	// The name's other meaning, in a device folder where it is no console.
+	CTemporaryFolder devices;
+	set_serial_device_folder_for_tests(devices.Path().c_str());
 	BPath path;
-	ASSERT_EQ(serial_port_path("serial1", &path), B_OK);
-	EXPECT_STRNE(path.Path(), (std::string(folder.Path()) + "/serial1").c_str());
+	const status_t resolved = serial_port_path("serial1", &path);
+	set_serial_device_folder_for_tests(nullptr);
+	ASSERT_EQ(resolved, B_OK);
+	EXPECT_EQ(path, (devices.Path() + "/ttyS0").c_str());
 
 	// Without a runtime folder the ports live in /tmp, per user.
 	CScopedEnvironment noRuntime("XDG_RUNTIME_DIR", nullptr);
@@ -569,4 +575,56 @@ TEST_F(SerialPortTest, StableNamesLeadToTheAdaptersWhateverNumberTheyGot)
 
 	ASSERT_GT(opened, 0);
 	EXPECT_EQ(port.Write("stable", 6), 6);
+}
+
+// The machine's console (/proc/consoles) takes what is written to it: a name that leads there,
+// such as serial1 without a module published, never opens it, nor does the device list offer it.
+TEST_F(SerialPortTest, AConsoleOpensOnlyByItsPath)
+{
+	CTestPort console, adapter;
+	CTemporaryFolder devices;
+	const std::string consolePath = devices.Path() + "/ttyS0";
+	std::filesystem::create_symlink(console.SlavePath(), consolePath);
+	std::filesystem::create_symlink(console.SlavePath(), devices.Path() + "/ttyUSB0");
+	std::filesystem::create_symlink(adapter.SlavePath(), devices.Path() + "/ttyUSB1");
+	struct stat info;
+	ASSERT_EQ(stat(console.SlavePath().c_str(), &info), 0);
+	const std::string consoles = devices.Path() + "/consoles";
+	std::ofstream(consoles) << "tty0                 -WU (E  p  )    4:1\n"
+	                        << "ttyS0                -W- (EC p a)    " << major(info.st_rdev) << ":"
+	                        << minor(info.st_rdev) << "\n";
+	set_serial_device_folder_for_tests(devices.Path().c_str(), consoles.c_str());
+	BPath path;
+	const status_t byOldName = serial_port_path("serial1", &path);
+	const status_t byName = serial_port_path("ttyUSB0", &path);
+	BSerialPort port;
+	const status_t openedByName = port.Open("serial1");
+	const std::vector<std::string> listed = serial_device_names();
+	const status_t openedByPath = port.Open(consolePath.c_str());
+	set_serial_device_folder_for_tests(nullptr);
+
+	EXPECT_EQ(byOldName, B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(byName, B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(openedByName, B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(listed, (std::vector<std::string>{"ttyUSB1"}));
+	EXPECT_GT(openedByPath, 0);
+}
+
+// The check after opening: the link must lead to the device opened, its publisher alive
+// throughout. A link whose publisher died and whose terminal went to somebody else, or a new
+// module's link, never stands for a device opened before.
+TEST_F(SerialPortTest, APublishedLinkStandsOnlyForTheDeviceItLeadsTo)
+{
+	const std::string link = Line();
+	CTestPort other;
+	struct stat linked, elsewhere;
+	ASSERT_EQ(stat(fTerminal.SlavePath().c_str(), &linked), 0);
+	ASSERT_EQ(stat(other.SlavePath().c_str(), &elsewhere), 0);
+	EXPECT_TRUE(is_published_serial_port(link.c_str(), linked.st_rdev));
+	EXPECT_FALSE(is_published_serial_port(link.c_str(), elsewhere.st_rdev));
+	EXPECT_STREQ(status_text(B_PORT_NAME_MOVED),
+	             "The port's name led to another device while it opened");
+
+	close(std::exchange(fLocks.back(), -1));
+	EXPECT_FALSE(is_published_serial_port(link.c_str(), linked.st_rdev));
 }

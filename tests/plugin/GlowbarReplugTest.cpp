@@ -8,6 +8,7 @@
 #include <tests/harness/WaitFor.h>
 
 #include <OS.h>
+#include <DeviceFolderForTests.h>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,25 @@ std::unique_ptr<CModuleEmulator> plug_in()
 	return module;
 }
 
+// A device folder of the test's own in place of /dev, where serial1's old meaning, ttyS0, is a
+// terminal the add-on could open.
+class CTestDevices
+{
+public:
+	explicit CTestDevices(const CTestPort* ttyS0 = nullptr)
+	{
+		if (ttyS0 != nullptr)
+			std::filesystem::create_symlink(ttyS0->SlavePath(), fFolder.Path() + "/ttyS0");
+		set_serial_device_folder_for_tests(fFolder.Path().c_str());
+	}
+	~CTestDevices() { set_serial_device_folder_for_tests(nullptr); }
+	CTestDevices(const CTestDevices&) = delete;
+	CTestDevices& operator=(const CTestDevices&) = delete;
+
+private:
+	CTemporaryFolder fFolder;
+};
+
 class GlowbarReplugTest : public testing::TestWithParam<bool>
 {
 protected:
@@ -115,6 +135,10 @@ protected:
 	}
 
 	CTemporaryFolder fXdg{kXdgConfig | kXdgRuntime};
+	// What serial1 would lead to while no module is published: never to be opened once the
+	// module has been. The test holds it open itself.
+	CTestPort fOtherDevice;
+	CTestDevices fDevices{&fOtherDevice};
 	CTestPlayer fPlayer;
 	CLoadedAddOn fAddOn;
 	std::unique_ptr<CModuleEmulator> fModule;
@@ -136,6 +160,16 @@ TEST_P(GlowbarReplugTest, TheMusicComesBackAfterEveryReplugWithoutAlertsOrLeaks)
 		fModule.reset();
 		// The add-on's next writes find the module gone, and it lets go of the port.
 		ASSERT_TRUE(wait_for([&] { return !holds_open(device); })) << "replug " << replug;
+		// The first times, away for longer than the add-on's look-outs are apart, so that it
+		// looks while nothing is published under the name.
+		const bigtime_t away = system_time() + (replug < 2 ? 1600000 : 0);
+		// What opens the other device sends the start-up sequence to it.
+		std::vector<uint8_t> reached;
+		wait_for([&] {
+			reached = fOtherDevice.ReadAvailable();
+			return !reached.empty() || system_time() >= away;
+		});
+		EXPECT_EQ(reached, std::vector<uint8_t>()) << "replug " << replug;
 		fModule = plug_in();
 		ASSERT_NE(fModule, nullptr);
 		const bigtime_t back = system_time();
@@ -149,6 +183,7 @@ TEST_P(GlowbarReplugTest, TheMusicComesBackAfterEveryReplugWithoutAlertsOrLeaks)
 		EXPECT_FALSE(screen.AutoWrap());
 	}
 	EXPECT_EQ(errors.Text(), "");
+	EXPECT_EQ(fOtherDevice.ReadAvailable(), std::vector<uint8_t>());
 	RecordProperty("slowest_return_us", std::to_string(slowest));
 	EXPECT_EQ(entries_in("/proc/self/fd"), descriptors);
 	EXPECT_EQ(entries_in("/proc/self/task"), threads);
@@ -176,6 +211,39 @@ TEST_P(GlowbarReplugTest, CleanupReturnsAtOnceWhileTheModuleIsAway)
 		fPlugin->Render(&frame.info);
 		return shows_the_music(fModule->Screen(), GetParam());
 	}));
+}
+
+// The player started while the module is unplugged: the alert says so, and the module is looked
+// for until it comes.
+TEST(GlowbarAbsentModuleTest, AModuleAbsentAtStartIsStartedWhenItComes)
+{
+	CTemporaryFolder xdg{kXdgConfig | kXdgRuntime};
+	CTestDevices noDevices;
+	CTestPlayer player;
+	CLoadedAddOn addOn;
+	write_settings(kColumns, kRows, "serial1", false);
+	std::unique_ptr<VisualizationPlugin> plugin = addOn.NewPlugin();
+	CStderrCapture errors;
+	plugin->Init();
+	CTestFrame frame(2, 255);
+	for (int i = 0; i < 30; i++) {
+		plugin->Render(&frame.info);
+		snooze(20000);
+	}
+	std::unique_ptr<CModuleEmulator> module = plug_in();
+	ASSERT_NE(module, nullptr);
+	EXPECT_TRUE(wait_for([&] {
+		plugin->Render(&frame.info);
+		return shows_the_music(module->Screen(), false);
+	})) << render_text(module->Screen());
+	EXPECT_EQ(module->Screen().LoadedSet(), CModuleScreen::GlyphSet::WideVerticalBars);
+	plugin->Cleanup();
+	plugin.reset();
+	const std::string text = errors.Text();
+	// One alert, at the start.
+	const size_t alert = text.find("Can't open serial device 'serial1'");
+	EXPECT_NE(alert, std::string::npos) << text;
+	EXPECT_EQ(text.find("Can't open serial device", alert + 1), std::string::npos) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(BarsAndTitle, GlowbarReplugTest, testing::Bool(),

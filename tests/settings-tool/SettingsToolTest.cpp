@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -302,30 +303,48 @@ TEST_F(SettingsToolTest, ProbeAndTestSayWhyAPortCannotBeUsed)
 	EXPECT_EQ(run_tool({"--probe", "/nonexistent/tty"}).out,
 	          "/nonexistent/tty: No such file or directory\n");
 
-	// A device of the serial group that this user is not in. Root may open anything, so the
-	// tool then runs as nobody.
+	// A device of a group this user is not in: a group for serial devices is worth joining; any
+	// other (tty, the pseudo-terminal's own, can write to every user's terminal) is not, and the
+	// user is told whose device it is. Root may open anything, so the tool then runs as nobody.
 	const bool root = geteuid() == 0;
-	const struct group* dialout = getgrnam("dialout");
-	ASSERT_EQ(chmod(port.SlavePath().c_str(), root ? 0660 : 0), 0);
-	if (root && dialout != nullptr) {
-		ASSERT_EQ(chown(port.SlavePath().c_str(), 0, dialout->gr_gid), 0);
-	}
-	struct stat device;
-	ASSERT_EQ(stat(port.SlavePath().c_str(), &device), 0);
-	const struct group* group = getgrgid(device.st_gid);
-	const std::string hint =
-	    "permission denied (add yourself to the group " +
-	    std::string(group != nullptr && device.st_gid != 0 ? group->gr_name : "dialout") + ")";
 	std::optional<uid_t> nobody;
 	if (root)
 		nobody = 65534;
-	const tool_run denied = run_tool({"--probe", port.SlavePath()}, nobody);
-	EXPECT_EQ(denied.exitCode, 1) << denied.err;
-	EXPECT_EQ(denied.out, port.SlavePath() + ": " + hint + "\n");
-	const tool_run test = run_tool({"--test", port.SlavePath()}, nobody);
-	EXPECT_EQ(test.exitCode, 1);
-	EXPECT_EQ(test.err, "glowbar-settings: can't open serial device '" + port.SlavePath() +
-	                        "': " + hint + "\n");
+	struct stat device;
+	ASSERT_EQ(stat(port.SlavePath().c_str(), &device), 0);
+	const struct group* ownGroup = getgrgid(device.st_gid);
+	const struct passwd* owner = getpwuid(device.st_uid);
+	ASSERT_NE(ownGroup, nullptr);
+	ASSERT_NE(owner, nullptr);
+	struct Case
+	{
+		gid_t group;
+		mode_t mode;
+		std::string hint;
+	};
+	std::vector<Case> cases = {
+	    {device.st_gid, mode_t(root ? 0620 : 0),
+	     "permission denied (" + port.SlavePath() + " belongs to user " + owner->pw_name +
+	         " and group " + ownGroup->gr_name + ")"},
+	};
+	// Only root can give the device to the serial group.
+	if (const struct group* dialout = getgrnam("dialout"); root && dialout != nullptr)
+		cases.push_back(
+		    {dialout->gr_gid, 0660, "permission denied (add yourself to the group dialout)"});
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.hint);
+		if (root) {
+			ASSERT_EQ(chown(port.SlavePath().c_str(), 0, c.group), 0);
+		}
+		ASSERT_EQ(chmod(port.SlavePath().c_str(), c.mode), 0);
+		const tool_run denied = run_tool({"--probe", port.SlavePath()}, nobody);
+		EXPECT_EQ(denied.exitCode, 1) << denied.err;
+		EXPECT_EQ(denied.out, port.SlavePath() + ": " + c.hint + "\n");
+		const tool_run test = run_tool({"--test", port.SlavePath()}, nobody);
+		EXPECT_EQ(test.exitCode, 1);
+		EXPECT_EQ(test.err, "glowbar-settings: can't open serial device '" + port.SlavePath() +
+		                        "': " + c.hint + "\n");
+	}
 }
 
 TEST_F(SettingsToolTest, TestScreenShowsSizePortAndARampThenClears)

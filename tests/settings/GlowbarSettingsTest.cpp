@@ -192,6 +192,61 @@ TEST_F(GlowbarSettingsTest, WritingCreatesTheFolderAndWritesTheFourFieldsInOrder
 	expect_settings_file(40, 4, "serial2", true);
 }
 
+// A user who keeps the default speed keeps the file byte for byte as it was before speeds were
+// a setting; other speeds are a fifth field, and a speed no module takes reads as 19200.
+TEST_F(GlowbarSettingsTest, TheLineSpeedIsAFifthFieldOnlyWhenItIsNotTheDefault)
+{
+	BMessage fourFields(0);
+	fourFields.AddInt8("displayWidth", 40);
+	fourFields.AddInt8("displayHeight", 4);
+	fourFields.AddString("serialDevice", "serial2");
+	fourFields.AddBool("displaySongInfo", true);
+	std::vector<char> expected(size_t(fourFields.FlattenedSize()));
+	ASSERT_EQ(fourFields.Flatten(expected.data(), ssize_t(expected.size())), B_OK);
+
+	CGlowbarSettings settings;
+	settings.fDisplayWidth = 40;
+	settings.fDisplayHeight = 4;
+	settings.fSerialDevice = "serial2";
+	settings.fDisplaySongInfo = true;
+	EXPECT_EQ(settings.fSerialSpeed, 19200);
+	ASSERT_EQ(settings.Write(), B_OK);
+	EXPECT_EQ(read_file(fXdg.SettingsFile()), std::string(expected.begin(), expected.end()));
+	// And a file of four fields, as every older one is, reads as 19200.
+	EXPECT_EQ(ReadBack().fSerialSpeed, 19200);
+
+	settings.fSerialSpeed = 57600;
+	ASSERT_EQ(settings.Write(), B_OK);
+	BMessage written;
+	ASSERT_EQ(read_settings_file(fXdg.SettingsFile().c_str(), &written), B_OK);
+	EXPECT_EQ(written.CountNames(B_ANY_TYPE), 5);
+	const char* name = nullptr;
+	type_code type = 0;
+	ASSERT_EQ(written.GetInfo(B_ANY_TYPE, 4, &name, &type), B_OK);
+	EXPECT_STREQ(name, "serialSpeed");
+	EXPECT_EQ(type, B_INT32_TYPE);
+	EXPECT_EQ(ReadBack().fSerialSpeed, 57600);
+	expect_settings_file(40, 4, "serial2", true);
+
+	for (const int32 speed : {9600, 38400, 115200}) {
+		BMessage message(fourFields);
+		message.AddInt32("serialSpeed", speed);
+		write_message(fXdg.SettingsFile(), message);
+		EXPECT_EQ(ReadBack().fSerialSpeed, speed);
+	}
+	for (const int32 speed : {0, -1, 12345, 14400, 230400}) {
+		SCOPED_TRACE(speed);
+		BMessage message(fourFields);
+		message.AddInt32("serialSpeed", speed);
+		write_message(fXdg.SettingsFile(), message);
+		EXPECT_EQ(ReadBack().fSerialSpeed, 19200);
+	}
+	BMessage wrongType(fourFields);
+	wrongType.AddString("serialSpeed", "57600");
+	write_message(fXdg.SettingsFile(), wrongType);
+	EXPECT_EQ(ReadBack().fSerialSpeed, 19200);
+}
+
 TEST_F(GlowbarSettingsTest, WritingCreatesTheMissingFoldersAboveTheSettingsFolderPrivate)
 {
 	// A fresh account: not even the folders above the user's settings folder exist.
