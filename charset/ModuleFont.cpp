@@ -1,6 +1,6 @@
 #include "ModuleFont.h"
 
-#include <charset/Utf8.h>
+#include <Utf8.h>
 
 #include <algorithm>
 #include <string_view>

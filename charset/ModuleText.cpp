@@ -1,7 +1,8 @@
 #include "ModuleText.h"
 
 #include <charset/ModuleFont.h>
-#include <charset/Utf8.h>
+
+#include <Utf8.h>
 
 #include <algorithm>
 #include <iterator>

@@ -2,6 +2,8 @@
 
 #include <version/GlowbarVersion.h>
 
+#include <TerminalText.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,8 +14,8 @@
 
 int usage_error(const char* program, const std::string& what)
 {
-	fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program, what.c_str(),
-	        program);
+	fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program,
+	        terminal_text(what).c_str(), program);
 	return kExitUsage;
 }
 
@@ -47,7 +49,8 @@ bool check_output_file(const char* program, const std::string& path)
 			unlink(path.c_str());
 	}
 	if (fd < 0) {
-		fprintf(stderr, "%s: cannot write '%s': %s\n", program, path.c_str(), strerror(errno));
+		fprintf(stderr, "%s: cannot write '%s': %s\n", program, terminal_text(path).c_str(),
+		        strerror(errno));
 		return false;
 	}
 	close(fd);

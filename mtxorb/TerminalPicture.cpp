@@ -4,6 +4,8 @@
 
 #include <charset/ModuleFont.h>
 
+#include <Utf8.h>
+
 #include <sys/ioctl.h>
 
 #include <algorithm>
@@ -24,13 +26,6 @@ std::string ansi_colour(int layer, const picture_colour& colour)
 	snprintf(text, sizeof(text), "\033[%d;2;%d;%d;%dm", layer, int(colour.red * 255 + 0.5),
 	         int(colour.green * 255 + 0.5), int(colour.blue * 255 + 0.5));
 	return text;
-}
-
-void append_utf8(std::string& text, int codePoint)
-{
-	text += char(0xE0 | (codePoint >> 12));
-	text += char(0x80 | ((codePoint >> 6) & 0x3F));
-	text += char(0x80 | (codePoint & 0x3F));
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include <AppDefs.h>
 #include <Application.h>
 #include <DisplayMode.h>
+#include <TerminalText.h>
 
 #include <atomic>
 #include <cstdio>
@@ -122,13 +123,13 @@ std::unique_ptr<CModuleEmulator> start_emulator(const player_options& options)
 		status = emulator->Publish(options.portName.c_str());
 	if (status != B_OK) {
 		fprintf(stderr, "glowbar-player: cannot start the emulated LCD '%s': %s\n",
-		        options.portName.c_str(), publish_failure_text(status).c_str());
+		        terminal_text(options.portName).c_str(), publish_failure_text(status).c_str());
 		return nullptr;
 	}
 	if (options.verbose)
 		fprintf(stderr, "glowbar-player: emulated %dx%d LCD on %s (%s)\n",
 		        emulator->Screen().Columns(), emulator->Screen().Rows(),
-		        emulator->PublishedPath().c_str(), emulator->SlavePath().c_str());
+		        terminal_text(emulator->PublishedPath()).c_str(), emulator->SlavePath().c_str());
 	return emulator;
 }
 
@@ -139,8 +140,8 @@ bool save_screen(const CModuleEmulator& emulator, const player_options& options)
 		std::ofstream file(options.screenOut);
 		file << emulator.RenderText();
 		if (!file.flush()) {
-			fprintf(stderr, "glowbar-player: cannot write '%s': %s\n", options.screenOut.c_str(),
-			        strerror(errno));
+			fprintf(stderr, "glowbar-player: cannot write '%s': %s\n",
+			        terminal_text(options.screenOut).c_str(), strerror(errno));
 			saved = false;
 		}
 	}
@@ -150,8 +151,8 @@ bool save_screen(const CModuleEmulator& emulator, const player_options& options)
 		CModuleGeometry::SizeFor(screen.Columns(), screen.Rows(), kPngDotPitch, width, height);
 		const status_t status = write_png(screen, options.pngOut.c_str(), width, height);
 		if (status != B_OK) {
-			fprintf(stderr, "glowbar-player: cannot write '%s': %s\n", options.pngOut.c_str(),
-			        status_text(status));
+			fprintf(stderr, "glowbar-player: cannot write '%s': %s\n",
+			        terminal_text(options.pngOut).c_str(), status_text(status));
 			saved = false;
 		}
 	}
@@ -244,11 +245,12 @@ bool CPlayerRun::StartServices()
 			    fService->SetTitle(title.c_str());
 			    fState.SetTrack(title, -1, 1, 1);
 			    if (fOptions.verbose)
-				    fprintf(stderr, "glowbar-player: the desktop plays '%s'\n", title.c_str());
+				    fprintf(stderr, "glowbar-player: the desktop plays '%s'\n",
+				            terminal_text(title).c_str());
 		    },
 		    error);
 		if (fDesktop == nullptr) {
-			fprintf(stderr, "glowbar-player: %s\n", error.c_str());
+			fprintf(stderr, "glowbar-player: %s\n", terminal_text(error).c_str());
 			return false;
 		}
 	}
@@ -270,13 +272,13 @@ bool CPlayerRun::LoadAddOn()
 	std::string error;
 	fAddOn = CVisualizationAddOn::Load(path, error);
 	if (fAddOn == nullptr) {
-		fprintf(stderr, "glowbar-player: cannot load add-on '%s': %s\n", path.c_str(),
-		        error.c_str());
+		fprintf(stderr, "glowbar-player: cannot load add-on '%s': %s\n",
+		        terminal_text(path).c_str(), terminal_text(error).c_str());
 		return false;
 	}
 	if (fOptions.verbose)
-		fprintf(stderr, "glowbar-player: loaded add-on '%s' from %s\n", fAddOn->Name(),
-		        path.c_str());
+		fprintf(stderr, "glowbar-player: loaded add-on '%s' from %s\n",
+		        terminal_text(fAddOn->Name()).c_str(), terminal_text(path).c_str());
 	fAddOn->Init();
 	return true;
 }
@@ -367,7 +369,7 @@ int CPlayerRun::End()
 	if (!closed.empty()) {
 		std::string titles;
 		for (const std::string& title : closed)
-			titles += (titles.empty() ? "\"" : ", \"") + title + "\"";
+			titles += (titles.empty() ? "\"" : ", \"") + terminal_text(title) + "\"";
 		fprintf(stderr, "glowbar-player: closed the add-on's %s %s\n",
 		        closed.size() == 1 ? "window" : "windows", titles.c_str());
 	}

@@ -4,6 +4,7 @@
 
 #include <Errors.h>
 #include <SerialPort.h>
+#include <TerminalText.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +42,6 @@ void print_ports(FILE* out)
 			if (stable.device == name)
 				line += "; stable name " + stable.path;
 		}
-		fprintf(out, "%s\n", line.c_str());
+		fprintf(out, "%s\n", terminal_text(line).c_str());
 	}
 }

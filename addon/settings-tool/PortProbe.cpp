@@ -7,6 +7,7 @@
 
 #include <OS.h>
 #include <SerialPort.h>
+#include <TerminalText.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -91,7 +92,8 @@ int probe_ports(const char* portName)
 	for (const std::string& name : names) {
 		const module_answer result = ask_module(name.c_str());
 		answered = answered || (result.status == B_OK && result.bytes > 0);
-		printf("%s: %s\n", name.c_str(), describe(name.c_str(), result).c_str());
+		printf("%s: %s\n", terminal_text(name).c_str(),
+		       terminal_text(describe(name.c_str(), result)).c_str());
 		fflush(stdout);
 	}
 	return answered ? EXIT_SUCCESS : EXIT_FAILURE;

@@ -10,6 +10,7 @@
 #include <settings/GlowbarSettings.h>
 
 #include <SerialPort.h>
+#include <TerminalText.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,14 +30,14 @@ void warn_about_port(const char* name)
 		return;
 	fprintf(stderr,
 	        "glowbar-settings: warning: '%s' does not lead to a terminal device now (%s: %s)\n",
-	        name, target.empty() ? name : target.c_str(),
+	        terminal_text(name).c_str(), terminal_text(target.empty() ? name : target).c_str(),
 	        status == B_NOT_A_TERMINAL ? "not a terminal device" : status_text(status));
 }
 
 void print_settings(const CGlowbarSettings& settings)
 {
 	printf("size: %dx%d\n", settings.fDisplayWidth, settings.fDisplayHeight);
-	printf("port: %s\n", settings.fSerialDevice.String());
+	printf("port: %s\n", terminal_text(settings.fSerialDevice.String()).c_str());
 	printf("title: %s\n", settings.fDisplaySongInfo ? "on" : "off");
 }
 
@@ -59,7 +60,8 @@ int main(int argc, char** argv)
 		BPath folder;
 		std::string refusal;
 		if (serial_ports_folder(&folder, false, &refusal) == B_PERMISSION_DENIED)
-			fprintf(stderr, "glowbar-settings: published ports left out: %s\n", refusal.c_str());
+			fprintf(stderr, "glowbar-settings: published ports left out: %s\n",
+			        terminal_text(refusal).c_str());
 		print_ports(stdout);
 		return EXIT_SUCCESS;
 	}
@@ -88,7 +90,8 @@ int main(int argc, char** argv)
 			BPath path;
 			CGlowbarSettings::GetPath(&path);
 			fprintf(stderr, "glowbar-settings: can't write '%s': %s\n",
-			        path.Path() != NULL ? path.Path() : "the settings file", status_text(status));
+			        terminal_text(path.Path() != NULL ? path.Path() : "the settings file").c_str(),
+			        status_text(status));
 			return EXIT_FAILURE;
 		}
 	}

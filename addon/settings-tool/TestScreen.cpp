@@ -7,6 +7,7 @@
 #include <charset/ModuleText.h>
 
 #include <OS.h>
+#include <TerminalText.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,8 +39,9 @@ int show_test_screen(const char* portName, int32 columns, int32 rows)
 	CMatrixOrbitalSerialDisplay display;
 	const status_t status = display.Init(portName);
 	if (status != B_OK) {
-		fprintf(stderr, "glowbar-settings: can't open serial device '%s': %s\n", portName,
-		        port_problem(portName, status).c_str());
+		fprintf(stderr, "glowbar-settings: can't open serial device '%s': %s\n",
+		        terminal_text(portName).c_str(),
+		        terminal_text(port_problem(portName, status)).c_str());
 		return EXIT_FAILURE;
 	}
 	send_start_up_sequence(display);
@@ -56,14 +58,15 @@ int show_test_screen(const char* portName, int32 columns, int32 rows)
 		snooze_until(end - kShowTime / 2, B_SYSTEM_TIMEBASE);
 		draw_ramp(display, columns, 1);
 	}
-	printf("showing the test screen on %s for %d seconds\n", portName,
+	printf("showing the test screen on %s for %d seconds\n", terminal_text(portName).c_str(),
 	       static_cast<int>(kShowTime / 1000000));
 	fflush(stdout);
 	snooze_until(end, B_SYSTEM_TIMEBASE);
 	display.Clear();
 	wait_for_the_line(display);
 	if (display.ModuleGone()) {
-		fprintf(stderr, "glowbar-settings: the module on '%s' went away\n", portName);
+		fprintf(stderr, "glowbar-settings: the module on '%s' went away\n",
+		        terminal_text(portName).c_str());
 		return EXIT_FAILURE;
 	}
 	return EXIT_SUCCESS;

@@ -9,6 +9,8 @@
 #include <mtxorb/ScreenText.h>
 #include <mtxorb/TerminalPicture.h>
 
+#include <TerminalText.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -39,7 +41,8 @@ bool write_text_file(const std::string& path, const std::string& text)
 	out << text;
 	out.close();
 	if (!out) {
-		fprintf(stderr, "mtxorb-emu: cannot write %s: %s\n", path.c_str(), strerror(errno));
+		fprintf(stderr, "mtxorb-emu: cannot write %s: %s\n", terminal_text(path).c_str(),
+		        strerror(errno));
 		return false;
 	}
 	return true;
@@ -73,7 +76,7 @@ bool write_pictures(const CModuleEmulator& module, const emulator_options& optio
 		if (width == 0)
 			CModuleGeometry::SizeFor(screen.Columns(), screen.Rows(), kPngPitch, width, height);
 		if (write_png(screen, options.png.c_str(), width, height) != B_OK) {
-			fprintf(stderr, "mtxorb-emu: cannot write %s\n", options.png.c_str());
+			fprintf(stderr, "mtxorb-emu: cannot write %s\n", terminal_text(options.png).c_str());
 			ok = false;
 		}
 	}
@@ -144,7 +147,8 @@ int main(int argc, char** argv)
 	for (const auto& [path, start] : captures) {
 		const status_t status = path.empty() ? B_OK : (module.*start)(path.c_str());
 		if (status != B_OK) {
-			fprintf(stderr, "mtxorb-emu: cannot write %s: %s\n", path.c_str(), status_text(status));
+			fprintf(stderr, "mtxorb-emu: cannot write %s: %s\n", terminal_text(path).c_str(),
+			        status_text(status));
 			return 1;
 		}
 	}
@@ -152,12 +156,12 @@ int main(int argc, char** argv)
 		status_t status = module.Publish(options.name.c_str());
 		if (status != B_OK) {
 			fprintf(stderr, "mtxorb-emu: cannot publish the port as '%s': %s\n",
-			        options.name.c_str(), publish_failure_text(status).c_str());
+			        terminal_text(options.name).c_str(), publish_failure_text(status).c_str());
 			return 1;
 		}
 		fprintf(stderr, "mtxorb-emu: %dx%d module on port %s (%s -> %s)\n", options.columns,
-		        options.rows, options.name.c_str(), module.PublishedPath().c_str(),
-		        module.SlavePath().c_str());
+		        options.rows, terminal_text(options.name).c_str(),
+		        terminal_text(module.PublishedPath()).c_str(), module.SlavePath().c_str());
 	} else {
 		fprintf(stderr, "mtxorb-emu: %dx%d module on port %s\n", options.columns, options.rows,
 		        module.SlavePath().c_str());

@@ -11,6 +11,7 @@
 #include <Message.h>
 #include <MessageFilter.h>
 #include <OS.h>
+#include <TerminalText.h>
 
 #include <algorithm>
 #include <cmath>
@@ -308,7 +309,8 @@ BButton* BAlert::ButtonAt(int32 index) const
 
 void BAlert::WriteToStandardError() const
 {
-	fprintf(stderr, "%s: %s\n", Title(), fTextView->Text());
+	fprintf(stderr, "%s: %s\n", terminal_text(Title()).c_str(),
+	        terminal_text(fTextView->Text(), line_breaks::kept).c_str());
 }
 
 int32 BAlert::Go()

@@ -4,6 +4,8 @@
 #include <player/desktop/MprisFollower.h>
 #include <player/desktop/PulseMonitorSource.h>
 
+#include <TerminalText.h>
+
 #include <cstdio>
 
 namespace {
@@ -68,10 +70,11 @@ int list_sound_sources()
 	std::vector<CPulseMonitorSource::SourceEntry> sources;
 	std::string error;
 	if (!CPulseMonitorSource::ListSources(sources, error)) {
-		fprintf(stderr, "glowbar-player: %s\n", error.c_str());
+		fprintf(stderr, "glowbar-player: %s\n", terminal_text(error).c_str());
 		return 1;
 	}
 	for (const CPulseMonitorSource::SourceEntry& source : sources)
-		printf("%s\t%s\n", source.name.c_str(), source.description.c_str());
+		printf("%s\t%s\n", terminal_text(source.name).c_str(),
+		       terminal_text(source.description).c_str());
 	return 0;
 }

@@ -4,6 +4,7 @@
 #include <player/engine/StatusText.h>
 
 #include <OS.h>
+#include <TerminalText.h>
 
 #include <algorithm>
 #include <chrono>
@@ -181,8 +182,8 @@ CPlayer::TrackEnd CPlayer::PlayTrack(int32 index)
 	std::string error;
 	std::unique_ptr<IAudioSource> source = fTracks[index].open(error);
 	if (source == nullptr) {
-		fprintf(stderr, "glowbar-player: cannot play '%s': %s\n", fTracks[index].name.c_str(),
-		        error.c_str());
+		fprintf(stderr, "glowbar-player: cannot play '%s': %s\n",
+		        terminal_text(fTracks[index].name).c_str(), terminal_text(error).c_str());
 		return TrackEnd::Skipped;
 	}
 	fPlayedCount++;
@@ -237,8 +238,9 @@ void CPlayer::Announce(TrackRun& track, int32 trackNumber)
 		fSongs(song);
 	}
 	if (fOptions.verbose)
-		fprintf(stderr, "glowbar-player: playing '%s': %d Hz, %d channels, %s\n", title.c_str(),
-		        track.rate, track.channels, format_play_time(fState.Get().total).c_str());
+		fprintf(stderr, "glowbar-player: playing '%s': %d Hz, %d channels, %s\n",
+		        terminal_text(title).c_str(), track.rate, track.channels,
+		        format_play_time(fState.Get().total).c_str());
 	fOutput.Begin(track.rate, track.channels);
 }
 

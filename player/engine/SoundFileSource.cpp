@@ -3,6 +3,8 @@
 #include <player/engine/BandAnalyzer.h>
 #include <player/engine/WriteAll.h>
 
+#include <TerminalText.h>
+
 #include <sndfile.h>
 
 #include <cerrno>
@@ -48,7 +50,7 @@ template <typename Call> auto without_decoder_notes(Call call)
 				kept.append(text, start, end - start);
 			start = end;
 		}
-		write_all(STDERR_FILENO, kept);
+		write_all(STDERR_FILENO, terminal_text(kept, line_breaks::kept));
 		ftruncate(notes, 0);
 		lseek(notes, 0, SEEK_SET);
 	}

@@ -1,5 +1,7 @@
 #include "StatusText.h"
 
+#include <TerminalText.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -30,7 +32,7 @@ std::string render_status(const CPlayerState::Snapshot& state, int32 width, bool
 	std::string track = state.paused ? "paused  " : "playing ";
 	if (state.trackCount > 1)
 		track += std::to_string(state.track) + "/" + std::to_string(state.trackCount) + "  ";
-	track += state.title;
+	track += terminal_text(state.title);
 
 	const std::string times =
 	    " " + format_play_time(state.elapsed) + " / " + format_play_time(state.total);

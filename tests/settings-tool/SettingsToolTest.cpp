@@ -198,6 +198,23 @@ TEST_F(SettingsToolTest, ListPortsLeavesOutDeadLinksAndSaysWhyAnUnsafeFolderIsLe
 	EXPECT_EQ(unsafe.out.find("live-lcd"), std::string::npos) << unsafe.out;
 }
 
+TEST_F(SettingsToolTest, PortNamesReachTheTerminalWithoutControlCharacters)
+{
+	// A name from the settings file and one a program published: OSC 0 would set the window's
+	// title.
+	write_settings(20, 2, "\033]0;saved\007", false);
+	const tool_run printed = run_tool({});
+	EXPECT_EQ(printed.out, "size: 20x2\nport: ?]0;saved?\ntitle: off\n");
+
+	CTestPort port("\033]0;published\007");
+	const tool_run listed = run_tool({"--list-ports"});
+	EXPECT_NE(listed.out.find("?]0;published?: "), std::string::npos) << listed.out;
+	EXPECT_EQ(listed.out.find('\033'), std::string::npos) << listed.out;
+	const tool_run probed = run_tool({"--probe", "\033]0;published\007"});
+	EXPECT_EQ(probed.out.rfind("?]0;published?: ", 0), 0u) << probed.out;
+	EXPECT_EQ(probed.out.find('\033'), std::string::npos) << probed.out;
+}
+
 TEST_F(SettingsToolTest, PortListNamesAccessAndTheStableNamesOfUsbAdapters)
 {
 	CTestPort published("lcd");
