@@ -35,8 +35,12 @@ public:
 	static constexpr float kPeakFallDbPerSecond = 6.0f;
 	static constexpr int32 kMaxChannels = 8;
 	static constexpr int32 kMinSampleRate = 1000;
+	// The highest rate of studio audio; the window grows with the rate, so a file's header
+	// claiming more would size it.
+	static constexpr int32 kMaxSampleRate = 768000;
 
-	// sampleRate >= kMinSampleRate, 1 <= channels <= kMaxChannels (the caller checks).
+	// kMinSampleRate <= sampleRate <= kMaxSampleRate, 1 <= channels <= kMaxChannels (the caller
+	// checks).
 	CBandAnalyzer(int32 sampleRate, int32 channels);
 	~CBandAnalyzer();
 	CBandAnalyzer(const CBandAnalyzer&) = delete;

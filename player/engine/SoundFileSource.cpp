@@ -70,6 +70,42 @@ bool decoded_by_mpg123(int format)
 	}
 }
 
+// A descriptor closed when it goes out of scope.
+class COpenFile
+{
+public:
+	explicit COpenFile(int fd) : fFd(fd) {}
+	~COpenFile() { close(fFd); }
+	COpenFile(const COpenFile&) = delete;
+	COpenFile& operator=(const COpenFile&) = delete;
+
+private:
+	int fFd;
+};
+
+// libsndfile knows some files only by their name's extension (an MP3 stream with junk before
+// its first frame, headerless .au or .vox); through a descriptor it has no name. The file
+// already open and checked is opened again by a name of that extension: a link to the
+// descriptor, so that nothing put in the file's place meanwhile is opened.
+SNDFILE* open_by_extension(int fd, const std::string& path, SF_INFO& format)
+{
+	const std::string leaf = path.substr(path.find_last_of('/') + 1);
+	const size_t dot = leaf.find_last_of('.');
+	if (dot == std::string::npos)
+		return nullptr;
+	char folder[] = "/tmp/glowbar-sound-XXXXXX";
+	if (mkdtemp(folder) == nullptr)
+		return nullptr;
+	const std::string link = std::string(folder) + "/sound" + leaf.substr(dot);
+	SNDFILE* sound = nullptr;
+	if (symlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link.c_str()) == 0) {
+		sound = sf_open(link.c_str(), SFM_READ, &format);
+		unlink(link.c_str());
+	}
+	rmdir(folder);
+	return sound;
+}
+
 } // namespace
 
 std::string title_from_path(const std::string& path)
@@ -84,9 +120,20 @@ std::string title_from_path(const std::string& path)
 std::unique_ptr<CSoundFileSource> CSoundFileSource::Open(const std::string& path,
                                                          std::string& error)
 {
-	// libsndfile's own texts for a missing or unreadable file are vague; the system's are not.
+	// Without O_NONBLOCK, opening a FIFO waits for a writer that may never come; a FIFO or a
+	// device is no sound file anyway. libsndfile's own texts for a missing or unreadable file
+	// are vague; the system's are not.
+	int fd;
+	do {
+		fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+	} while (fd < 0 && errno == EINTR);
+	if (fd < 0) {
+		error = std::strerror(errno);
+		return nullptr;
+	}
+	COpenFile file(fd);
 	struct stat info;
-	if (stat(path.c_str(), &info) != 0) {
+	if (fstat(fd, &info) != 0) {
 		error = std::strerror(errno);
 		return nullptr;
 	}
@@ -94,18 +141,27 @@ std::unique_ptr<CSoundFileSource> CSoundFileSource::Open(const std::string& path
 		error = std::strerror(EISDIR);
 		return nullptr;
 	}
-	if (S_ISREG(info.st_mode) && info.st_size == 0) {
+	if (!S_ISREG(info.st_mode)) {
+		error = "it is not a regular file";
+		return nullptr;
+	}
+	if (info.st_size == 0) {
 		error = "it is empty";
 		return nullptr;
 	}
-	if (access(path.c_str(), R_OK) != 0) {
-		error = std::strerror(errno);
-		return nullptr;
-	}
+	fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
 	SF_INFO format{};
-	SNDFILE* file = without_decoder_notes([&] { return sf_open(path.c_str(), SFM_READ, &format); });
-	if (file == nullptr) {
+	SNDFILE* sound = without_decoder_notes([&] {
+		// libsndfile closes the descriptor it is given, also when it cannot read the file.
+		const int duplicate = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+		SNDFILE* opened =
+		    duplicate >= 0 ? sf_open_fd(duplicate, SFM_READ, &format, SF_TRUE) : nullptr;
+		if (opened == nullptr && sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT)
+			opened = open_by_extension(fd, path, format);
+		return opened;
+	});
+	if (sound == nullptr) {
 		// The file is there and readable; beyond its plain format errors, libsndfile's decoders
 		// report a file they cannot make sense of as missing.
 		const int code = sf_error(nullptr);
@@ -117,23 +173,25 @@ std::unique_ptr<CSoundFileSource> CSoundFileSource::Open(const std::string& path
 	if (format.channels < 1 || format.channels > kMaxChannels) {
 		error = "it has " + std::to_string(format.channels) + " channels; the player plays 1 to " +
 		        std::to_string(kMaxChannels);
-		sf_close(file);
+		sf_close(sound);
 		return nullptr;
 	}
-	if (format.samplerate < CBandAnalyzer::kMinSampleRate) {
-		error = "its sample rate of " + std::to_string(format.samplerate) + " Hz is below the " +
-		        std::to_string(CBandAnalyzer::kMinSampleRate) + " Hz the player needs";
-		sf_close(file);
+	if (format.samplerate < CBandAnalyzer::kMinSampleRate ||
+	    format.samplerate > CBandAnalyzer::kMaxSampleRate) {
+		error = "its sample rate of " + std::to_string(format.samplerate) + " Hz is outside the " +
+		        std::to_string(CBandAnalyzer::kMinSampleRate) + " to " +
+		        std::to_string(CBandAnalyzer::kMaxSampleRate) + " Hz the player plays";
+		sf_close(sound);
 		return nullptr;
 	}
 	// Decoders scale integer data into -1..1 for float reads; keep clipped files in range too.
-	sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+	sf_command(sound, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 
-	const char* tag = sf_get_string(file, SF_STR_TITLE);
+	const char* tag = sf_get_string(sound, SF_STR_TITLE);
 	std::string title = tag != nullptr && tag[0] != '\0' ? tag : title_from_path(path);
 	const int64 frames = format.frames > 0 && format.frames < SF_COUNT_MAX ? format.frames : -1;
 	return std::unique_ptr<CSoundFileSource>(
-	    new CSoundFileSource(file, format.samplerate, format.channels, frames, std::move(title),
+	    new CSoundFileSource(sound, format.samplerate, format.channels, frames, std::move(title),
 	                         decoded_by_mpg123(format.format)));
 }
 

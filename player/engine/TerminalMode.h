@@ -3,8 +3,11 @@
 #include <termios.h>
 
 // Keys without Enter and without echo on a terminal, the cursor hidden; everything is put back
-// as it was when the object goes, on every way out of the program that unwinds. Signals stay
-// on, so Ctrl-C still stops the player cleanly.
+// as it was when the object goes, on every way out of the program that unwinds, and also on
+// those that do not: a signal that ends the program where it stands (an abort, a crash, SIGQUIT,
+// any signal nobody handles) gives the terminal back before the program dies of it, and Ctrl-Z
+// gives it back until the program goes on. Signals stay on, so Ctrl-C still stops the player
+// cleanly. One object at a time.
 class CTerminalMode
 {
 public:
@@ -14,6 +17,8 @@ public:
 	CTerminalMode& operator=(const CTerminalMode&) = delete;
 
 private:
+	static void RemoveHandlers();
+
 	int fInput;
 	int fOutput;
 	bool fChanged = false;

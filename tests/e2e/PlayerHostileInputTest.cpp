@@ -1,16 +1,18 @@
 // glowbar-player given what an attacker or a broken machine hands it: titles and names with
 // terminal commands in them, files that claim absurd sizes, FIFOs where files belong.
 
-#include "PlayerProcess.h"
-
-#include "TemporaryFolder.h"
-#include "TextFile.h"
-#include "ToneFile.h"
-#include "WaitFor.h"
+#include <tests/harness/PlayerProcess.h>
+#include <tests/harness/TemporaryFolder.h>
+#include <tests/harness/TextFile.h>
+#include <tests/harness/ToneFile.h>
+#include <tests/harness/WaitFor.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
 #include <termios.h>
 
 namespace {
@@ -78,4 +80,107 @@ TEST_F(PlayerHostileInputTest, TitlesAndNamesReachTheTerminalWithoutControlChara
 	    << output;
 	EXPECT_NE(output.find("playing '?]0;owned?Song"), std::string::npos) << output;
 	EXPECT_FALSE(holds_commands_other_than_csi(output)) << output;
+}
+
+namespace {
+
+// A WAV file of 4 KB of silence whose header claims any rate and channel count.
+void write_claiming_wav(const std::string& path, uint32 rate, uint16 channels)
+{
+	const uint32 dataSize = 4096 - 44;
+	const auto le32 = [](std::string& out, uint32 value) {
+		for (int i = 0; i < 4; i++)
+			out += char(value >> (8 * i));
+	};
+	const auto le16 = [](std::string& out, uint16 value) {
+		out += char(value);
+		out += char(value >> 8);
+	};
+	std::string bytes = "RIFF";
+	le32(bytes, 36 + dataSize);
+	bytes += "WAVEfmt ";
+	le32(bytes, 16);
+	le16(bytes, 1); // PCM
+	le16(bytes, channels);
+	le32(bytes, rate);
+	le32(bytes, rate * 2u * channels);
+	le16(bytes, uint16(2 * channels));
+	le16(bytes, 16);
+	bytes += "data";
+	le32(bytes, dataSize);
+	bytes.append(dataSize, '\0');
+	std::ofstream(path, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+TEST_F(PlayerHostileInputTest, RatesBeyondStudioAudioAreRefusedWithTheFilesName)
+{
+	struct Case
+	{
+		uint32 rate;
+		uint16 channels;
+	};
+	for (const Case& test : {Case{2000000000, 1}, Case{1000000000, 8}, Case{768001, 2}}) {
+		const std::string path = fRoot / ("claims-" + std::to_string(test.rate) + ".wav");
+		write_claiming_wav(path, test.rate, test.channels);
+		SCOPED_TRACE(path);
+		CPlayerProcess player(PlayerRun({path}));
+		EXPECT_EQ(player.Wait(30 * kSecond), 1);
+		EXPECT_EQ(player.Errors(), "glowbar-player: cannot play '" + path +
+		                               "': its sample rate of " + std::to_string(test.rate) +
+		                               " Hz is outside the 1000 to 768000 Hz the player plays\n");
+	}
+	// The highest rate it takes plays.
+	const std::string highest = fRoot / "768k.wav";
+	std::string error;
+	ASSERT_TRUE(write_tone_file(highest, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 768000, {440.0, 880.0},
+	                            0.5, "", error))
+	    << error;
+	CPlayerProcess player(PlayerRun({highest}));
+	EXPECT_EQ(player.Wait(30 * kSecond), 0) << player.Errors();
+}
+
+TEST_F(PlayerHostileInputTest, AFifoOrADeviceIsNoSoundFileAndTheRunGoesOn)
+{
+	const std::string fifo = fRoot / "sound.fifo";
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	std::string error;
+	ASSERT_TRUE(write_tone_file(fRoot / "good.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, {440.0},
+	                            0.3, "", error));
+	// Opening a FIFO for reading waits for a writer that never comes, unless asked not to.
+	CPlayerProcess player(PlayerRun({fifo, "/dev/zero", fRoot / "good.wav"}));
+	ASSERT_EQ(player.Wait(30 * kSecond), 0) << player.Errors();
+	EXPECT_EQ(player.Errors(),
+	          "glowbar-player: cannot play '" + fifo + "': it is not a regular file\n" +
+	              "glowbar-player: cannot play '/dev/zero': it is not a regular file\n");
+}
+
+TEST_F(PlayerHostileInputTest, EveryDeadlySignalAndCtrlZGiveTheTerminalBack)
+{
+	const auto keys_mode = [](tcflag_t modes) { return !(modes & ECHO) && !(modes & ICANON); };
+	for (int signal : {SIGQUIT, SIGABRT, SIGUSR1, SIGALRM, SIGPIPE}) {
+		SCOPED_TRACE(strsignal(signal));
+		CPlayerProcess player(PlayerRun({}, true));
+		ASSERT_TRUE(player.WaitForOutput("playing", 20 * kSecond)) << player.Output();
+		ASSERT_TRUE(keys_mode(player.TerminalLocalModes()));
+		player.Signal(signal);
+		EXPECT_EQ(player.Wait(20 * kSecond), 128 + signal);
+		const tcflag_t modes = player.TerminalLocalModes();
+		EXPECT_TRUE((modes & ICANON) && (modes & ECHO));
+		const std::string output = player.Output();
+		EXPECT_GT(output.rfind("\033[?25h"), output.rfind("\033[?25l")) << output;
+	}
+
+	// Stopped, the terminal is the shell's; going on, the player's again.
+	CPlayerProcess player(PlayerRun({}, true));
+	ASSERT_TRUE(player.WaitForOutput("playing", 20 * kSecond)) << player.Output();
+	player.Signal(SIGTSTP);
+	EXPECT_TRUE(wait_for([&] { return !keys_mode(player.TerminalLocalModes()); }, 20 * kSecond));
+	player.Signal(SIGCONT);
+	EXPECT_TRUE(wait_for([&] { return keys_mode(player.TerminalLocalModes()); }, 20 * kSecond));
+	player.Type("q");
+	EXPECT_EQ(player.Wait(20 * kSecond), 0);
+	const tcflag_t modes = player.TerminalLocalModes();
+	EXPECT_TRUE((modes & ICANON) && (modes & ECHO));
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -97,4 +98,20 @@ TEST_F(SoundFileSourceTest, RefusesWhatItCannotPlayAndSaysWhy)
 	fclose(junk);
 	EXPECT_EQ(CSoundFileSource::Open(Path("junk.mp3"), error), nullptr);
 	EXPECT_EQ(error, "it is not a sound file the player can read");
+}
+
+TEST_F(SoundFileSourceTest, AnMp3WithJunkBeforeItsFirstFrameIsKnownByItsName)
+{
+	// The decoder finds such a stream only when told by the name that it is MP3.
+	std::string error;
+	ASSERT_TRUE(write_tone_file(Path("tone.mp3"), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100,
+	                            {440.0}, 1.0, "", error))
+	    << error;
+	std::ifstream tone(Path("tone.mp3"), std::ios::binary);
+	std::ofstream(Path("junk-first.mp3"), std::ios::binary)
+	    << std::string(300, '\x07') << tone.rdbuf();
+	std::unique_ptr<CSoundFileSource> source =
+	    CSoundFileSource::Open(Path("junk-first.mp3"), error);
+	ASSERT_NE(source, nullptr) << error;
+	EXPECT_GT(read_all(*source), 40000);
 }
