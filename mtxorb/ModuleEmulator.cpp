@@ -28,8 +28,7 @@ int64 monotonic_ns()
 
 CModuleEmulator::CModuleEmulator(int32 columns, int32 rows, int32 bitsPerSecond, ModuleModel model)
     : fDefaultBitsPerSecond(bitsPerSecond), fStartTime(monotonic_ns()), fScreen(columns, rows),
-      fParser(fScreen, model), fCapture(nullptr, fclose), fTimedCapture(nullptr, fclose),
-      fShownAfterBurst(fScreen.ShownContent())
+      fParser(fScreen, model), fShownAfterBurst(fScreen.ShownContent())
 {
 	fInitStatus = fTerminal.Open(bitsPerSecond);
 	if (fInitStatus != B_OK)
@@ -66,22 +65,30 @@ std::string CModuleEmulator::PublishedPath() const
 
 status_t CModuleEmulator::StartCapture(const char* path)
 {
-	return OpenCapture(path, "ab", fCapture);
+	return OpenCapture(path, fCapture);
 }
 
 status_t CModuleEmulator::StartTimedCapture(const char* path)
 {
-	return OpenCapture(path, "a", fTimedCapture);
+	return OpenCapture(path, fTimedCapture);
 }
 
-status_t CModuleEmulator::OpenCapture(const char* path, const char* mode, file_ptr& capture)
+status_t CModuleEmulator::CaptureStatus() const
 {
-	file_ptr file(fopen(path, mode), fclose);
-	if (!file)
-		return status_from_errno(errno);
 	std::lock_guard lock(fLock);
-	capture = std::move(file);
-	return B_OK;
+	return fCapture.Status();
+}
+
+status_t CModuleEmulator::TimedCaptureStatus() const
+{
+	std::lock_guard lock(fLock);
+	return fTimedCapture.Status();
+}
+
+status_t CModuleEmulator::OpenCapture(const char* path, COutputFile& capture)
+{
+	std::lock_guard lock(fLock);
+	return capture.Open(path, true);
 }
 
 CModuleScreen CModuleEmulator::Screen() const
@@ -127,8 +134,8 @@ void CModuleEmulator::Stop()
 	}
 	std::lock_guard lock(fLock);
 	EndBurst();
-	fCapture.reset();
-	fTimedCapture.reset();
+	fCapture.Close();
+	fTimedCapture.Close();
 	fLink.Remove();
 }
 
@@ -195,13 +202,16 @@ void CModuleEmulator::EndBurst()
 		fScreenUpdates++;
 		fShownAfterBurst = std::move(shown);
 	}
-	if (fTimedCapture) {
-		fprintf(fTimedCapture.get(), "%.6f %.6f", double(fBurstStart - fStartTime) / 1e9,
-		        double(fLastDeparture - fStartTime) / 1e9);
-		for (uint8 byte : fBurst)
-			fprintf(fTimedCapture.get(), " %02X", byte);
-		fputc('\n', fTimedCapture.get());
-		fflush(fTimedCapture.get());
+	if (fTimedCapture.IsOpen()) {
+		char text[64];
+		snprintf(text, sizeof(text), "%.6f %.6f", double(fBurstStart - fStartTime) / 1e9,
+		         double(fLastDeparture - fStartTime) / 1e9);
+		std::string line = text;
+		for (uint8 byte : fBurst) {
+			snprintf(text, sizeof(text), " %02X", byte);
+			line += text;
+		}
+		fTimedCapture.Write(line + "\n");
 	}
 	fBurst.clear();
 }
@@ -329,10 +339,9 @@ void CModuleEmulator::Deliver(int64 now)
 			fParser.Feed(arrived.bytes[i]);
 		}
 		answers = fParser.TakeAnswers();
-		if (fCapture && !arrived.bytes.empty()) {
-			fwrite(arrived.bytes.data(), 1, arrived.bytes.size(), fCapture.get());
-			fflush(fCapture.get());
-		}
+		if (!arrived.bytes.empty())
+			fCapture.Write(std::string_view(reinterpret_cast<const char*>(arrived.bytes.data()),
+			                                arrived.bytes.size()));
 	}
 	// The answers travel back on the line, one character time apart, after the command's last
 	// byte has arrived.

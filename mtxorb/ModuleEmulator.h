@@ -4,6 +4,7 @@
 #include <mtxorb/ModuleParser.h>
 #include <mtxorb/ModuleScreen.h>
 #include <mtxorb/ModuleStats.h>
+#include <mtxorb/OutputFile.h>
 #include <mtxorb/PortLink.h>
 #include <mtxorb/PseudoTerminal.h>
 #include <mtxorb/VirtualLine.h>
@@ -51,6 +52,9 @@ public:
 	// when its first and its last byte left (seconds since the module started, to the
 	// microsecond), then its bytes in hexadecimal: "0.052083 0.093229 FE 3D 01 08 ...".
 	status_t StartTimedCapture(const char* path);
+	// The first failure to write the capture or the timed capture, else B_OK.
+	status_t CaptureStatus() const;
+	status_t TimedCaptureStatus() const;
 
 	CModuleScreen Screen() const;
 	module_stats Stats() const;
@@ -75,8 +79,7 @@ private:
 	// From the settings on the slave, what a UART would use.
 	int64 CharacterTime() const;
 
-	using file_ptr = std::unique_ptr<FILE, int (*)(FILE*)>;
-	status_t OpenCapture(const char* path, const char* mode, file_ptr& capture);
+	status_t OpenCapture(const char* path, COutputFile& capture);
 
 	status_t fInitStatus = B_NO_INIT;
 	int32 fDefaultBitsPerSecond;
@@ -106,8 +109,8 @@ private:
 	CModuleScreen fScreen;               // guarded by fLock
 	CModuleParser fParser;               // guarded by fLock
 	uint64 fFlushedBytes = 0;            // guarded by fLock
-	file_ptr fCapture;                   // guarded by fLock
-	file_ptr fTimedCapture;              // guarded by fLock
+	COutputFile fCapture;                // guarded by fLock
+	COutputFile fTimedCapture;           // guarded by fLock
 	int64 fFirstDeparture = -1;          // guarded by fLock
 	int64 fLastDeparture = -1;           // guarded by fLock
 	std::vector<uint8> fBurst;           // guarded by fLock

@@ -1,8 +1,11 @@
 #include "ModulePicture.h"
 
+#include <mtxorb/OutputFile.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -148,7 +151,15 @@ status_t write_png(const CModuleScreen& screen, const char* path, int32 width, i
 	                                                         cairo_destroy);
 	draw_module(cairo.get(), screen, width, height);
 	cairo_surface_flush(surface.get());
-	if (cairo_surface_write_to_png(surface.get(), path) != CAIRO_STATUS_SUCCESS)
+	// Made in memory and written as every output is, so that a FIFO or a full disk is
+	// reported rather than waited for or passed over.
+	std::string png;
+	const cairo_write_func_t append = [](void* target, const unsigned char* data,
+	                                     unsigned int length) {
+		static_cast<std::string*>(target)->append(reinterpret_cast<const char*>(data), length);
+		return CAIRO_STATUS_SUCCESS;
+	};
+	if (cairo_surface_write_to_png_stream(surface.get(), append, &png) != CAIRO_STATUS_SUCCESS)
 		return B_IO_ERROR;
-	return B_OK;
+	return write_output_file(path, png);
 }

@@ -20,6 +20,7 @@
 #include <module/DisplaySize.h>
 #include <mtxorb/ModuleEmulator.h>
 #include <mtxorb/ModulePicture.h>
+#include <mtxorb/OutputFile.h>
 #include <mtxorb/TerminalPicture.h>
 #include <player/frontend/FrontEndService.h>
 #include <player/sdk/FrontEndProtocol.h>
@@ -33,7 +34,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -137,11 +137,10 @@ bool save_screen(const CModuleEmulator& emulator, const player_options& options)
 {
 	bool saved = true;
 	if (!options.screenOut.empty()) {
-		std::ofstream file(options.screenOut);
-		file << emulator.RenderText();
-		if (!file.flush()) {
+		const status_t status = write_output_file(options.screenOut.c_str(), emulator.RenderText());
+		if (status != B_OK) {
 			fprintf(stderr, "glowbar-player: cannot write '%s': %s\n",
-			        terminal_text(options.screenOut).c_str(), strerror(errno));
+			        terminal_text(options.screenOut).c_str(), status_text(status));
 			saved = false;
 		}
 	}

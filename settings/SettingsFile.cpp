@@ -2,9 +2,12 @@
 
 #include <Errors.h>
 #include <Message.h>
+#include <WriteFully.h>
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,19 +122,27 @@ status_t file_to_replace(const char* path, std::string* target, mode_t* mode, bo
 	return B_OK;
 }
 
-status_t write_all(int fd, const char* bytes, size_t length)
+// The signals that end a program from outside held back in the saving thread while a save
+// makes, writes and renames its temporary file, so that none outlives its save: they arrive as
+// soon as it is done. The faults a thread raises itself are left alone.
+class CSaveSignalsHeld
 {
-	while (length > 0) {
-		const ssize_t count = write(fd, bytes, length);
-		if (count < 0 && errno == EINTR)
-			continue;
-		if (count < 0)
-			return status_from_errno(errno);
-		bytes += count;
-		length -= size_t(count);
+public:
+	CSaveSignalsHeld()
+	{
+		sigset_t held;
+		sigfillset(&held);
+		for (int fault : {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGSYS, SIGTRAP})
+			sigdelset(&held, fault);
+		pthread_sigmask(SIG_BLOCK, &held, &fFormer);
 	}
-	return B_OK;
-}
+	~CSaveSignalsHeld() { pthread_sigmask(SIG_SETMASK, &fFormer, nullptr); }
+	CSaveSignalsHeld(const CSaveSignalsHeld&) = delete;
+	CSaveSignalsHeld& operator=(const CSaveSignalsHeld&) = delete;
+
+private:
+	sigset_t fFormer;
+};
 
 } // namespace
 
@@ -186,6 +197,8 @@ status_t write_settings_file(const char* path, const BMessage& message)
 	status = file_to_replace(path, &target, &mode, &exists);
 	if (status != B_OK)
 		return status;
+	// Made first and so gone last: the temporary file is removed before a signal comes.
+	CSaveSignalsHeld held;
 	CNewFile newFile;
 	int fd;
 	status = newFile.Create(target, mode, &fd);
@@ -195,7 +208,7 @@ status_t write_settings_file(const char* path, const BMessage& message)
 	// The old file's permissions exactly, as the umask cut them when it was made.
 	if (exists && fchmod(file.Get(), mode) != 0)
 		return status_from_errno(errno);
-	status = write_all(file.Get(), bytes.data(), bytes.size());
+	status = write_fully(file.Get(), bytes.data(), bytes.size());
 	// On the disk before the rename: otherwise a crash can leave the new name on an empty file.
 	if (status == B_OK && fsync(file.Get()) != 0)
 		status = status_from_errno(errno);

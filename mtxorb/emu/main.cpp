@@ -5,6 +5,7 @@
 
 #include <mtxorb/ModuleEmulator.h>
 #include <mtxorb/ModulePicture.h>
+#include <mtxorb/OutputFile.h>
 #include <mtxorb/PortLink.h>
 #include <mtxorb/ScreenText.h>
 #include <mtxorb/TerminalPicture.h>
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -35,17 +35,13 @@ double now_seconds()
 	return double(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
-bool write_text_file(const std::string& path, const std::string& text)
+// Says so when status is a failure to write path; whether it was written.
+bool written(const std::string& path, status_t status)
 {
-	std::ofstream out(path, std::ios::binary | std::ios::trunc);
-	out << text;
-	out.close();
-	if (!out) {
+	if (status != B_OK)
 		fprintf(stderr, "mtxorb-emu: cannot write %s: %s\n", terminal_text(path).c_str(),
-		        strerror(errno));
-		return false;
-	}
-	return true;
+		        status_text(status));
+	return status == B_OK;
 }
 
 std::string stats_json(const module_stats& stats)
@@ -70,15 +66,14 @@ bool write_pictures(const CModuleEmulator& module, const emulator_options& optio
 	bool ok = true;
 	CModuleScreen screen = module.Screen();
 	if (!options.screen.empty())
-		ok = write_text_file(options.screen, render_text(screen)) && ok;
+		ok = written(options.screen,
+		             write_output_file(options.screen.c_str(), render_text(screen))) &&
+		     ok;
 	if (!options.png.empty()) {
 		int32 width = options.pngWidth, height = options.pngHeight;
 		if (width == 0)
 			CModuleGeometry::SizeFor(screen.Columns(), screen.Rows(), kPngPitch, width, height);
-		if (write_png(screen, options.png.c_str(), width, height) != B_OK) {
-			fprintf(stderr, "mtxorb-emu: cannot write %s\n", terminal_text(options.png).c_str());
-			ok = false;
-		}
+		ok = written(options.png, write_png(screen, options.png.c_str(), width, height)) && ok;
 	}
 	return ok;
 }
@@ -145,12 +140,8 @@ int main(int argc, char** argv)
 	    {options.capture, &CModuleEmulator::StartCapture},
 	    {options.captureTimed, &CModuleEmulator::StartTimedCapture}};
 	for (const auto& [path, start] : captures) {
-		const status_t status = path.empty() ? B_OK : (module.*start)(path.c_str());
-		if (status != B_OK) {
-			fprintf(stderr, "mtxorb-emu: cannot write %s: %s\n", terminal_text(path).c_str(),
-			        status_text(status));
+		if (!written(path, path.empty() ? B_OK : (module.*start)(path.c_str())))
 			return 1;
-		}
 	}
 	if (!options.name.empty()) {
 		status_t status = module.Publish(options.name.c_str());
@@ -203,7 +194,12 @@ int main(int argc, char** argv)
 	}
 	ok = write_pictures(module, options) && ok;
 	if (!options.stats.empty())
-		ok = write_text_file(options.stats, stats_json(module.Stats())) && ok;
+		ok = written(options.stats,
+		             write_output_file(options.stats.c_str(), stats_json(module.Stats()))) &&
+		     ok;
+	// A capture that could not be written all through is reported once, at the end.
+	ok = written(options.capture, module.CaptureStatus()) && ok;
+	ok = written(options.captureTimed, module.TimedCaptureStatus()) && ok;
 	close(signalFd);
 	return ok ? 0 : 1;
 }

@@ -2,13 +2,13 @@
 
 #include <player/engine/StatusText.h>
 #include <player/engine/TerminalMode.h>
-#include <player/engine/WriteAll.h>
 
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <OS.h>
+#include <WriteFully.h>
 #include <mtxorb/TerminalPicture.h>
 
 #include <cerrno>
@@ -128,5 +128,6 @@ void CPlayerConsole::Draw()
 		screen += status.substr(start, end - start) + "\033[K\n";
 	if (restoreCursor)
 		screen += "\0338";
-	write_all(STDOUT_FILENO, screen);
+	// Nowhere better to say that the terminal took no more.
+	(void)write_fully(STDOUT_FILENO, screen.data(), screen.size());
 }

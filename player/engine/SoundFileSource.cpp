@@ -1,9 +1,9 @@
 #include "SoundFileSource.h"
 
 #include <player/engine/BandAnalyzer.h>
-#include <player/engine/WriteAll.h>
 
 #include <TerminalText.h>
+#include <WriteFully.h>
 
 #include <sndfile.h>
 
@@ -50,7 +50,8 @@ template <typename Call> auto without_decoder_notes(Call call)
 				kept.append(text, start, end - start);
 			start = end;
 		}
-		write_all(STDERR_FILENO, terminal_text(kept, line_breaks::kept));
+		const std::string safe = terminal_text(kept, line_breaks::kept);
+		(void)write_fully(STDERR_FILENO, safe.data(), safe.size());
 		ftruncate(notes, 0);
 		lseek(notes, 0, SEEK_SET);
 	}

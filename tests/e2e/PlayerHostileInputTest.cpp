@@ -11,6 +11,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <termios.h>
@@ -183,4 +185,40 @@ TEST_F(PlayerHostileInputTest, EveryDeadlySignalAndCtrlZGiveTheTerminalBack)
 	EXPECT_EQ(player.Wait(20 * kSecond), 0);
 	const tcflag_t modes = player.TerminalLocalModes();
 	EXPECT_TRUE((modes & ICANON) && (modes & ECHO));
+}
+
+TEST_F(PlayerHostileInputTest, AFifoAsTheScreenFileWhoseReaderHasGoneDoesNotHoldTheExit)
+{
+	const std::string fifo = fRoot / "screen.fifo";
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	// A reader at the start, as a pipeline has one, that is gone by the end.
+	const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+	ASSERT_GE(reader, 0);
+	CPlayerProcess player(PlayerRun({"--emulate-lcd", "--screen-out", fifo}));
+	ASSERT_TRUE(wait_for([&] {
+		return read_file(fRoot / "calls").find("render") != std::string::npos;
+	})) << player.Errors();
+	close(reader);
+	player.Signal(SIGTERM);
+	EXPECT_EQ(player.Wait(20 * kSecond), 1);
+	EXPECT_EQ(player.Errors(), "glowbar-player: cannot write '" + fifo + "': Device not ready\n");
+}
+
+TEST_F(PlayerHostileInputTest, AnAddOnsSaveThatCannotBeWrittenEndsNoPlayer)
+{
+#ifdef __SANITIZE_THREAD__
+	GTEST_SKIP() << "under the thread sanitizer a 512 KB file is written as the program starts, "
+	                "which no file size limit small enough lets through";
+#endif
+	// Past the file size limit the system would end the player with SIGXFSZ as the add-on
+	// writes its settings.
+	CPlayerProcess::Setup setup{{"/bin/sh", "-c", "ulimit -f 0; exec \"$@\"", "sh", kPlayer,
+	                             "--mute", "--emulate-lcd", "--duration", "0.5"},
+	                            headless_environment(fRoot)};
+	CPlayerProcess player(setup);
+	EXPECT_EQ(player.Wait(30 * kSecond), 0) << player.Errors();
+	const std::filesystem::path folder = std::filesystem::path(fRoot.SettingsFile()).parent_path();
+	if (std::filesystem::exists(folder))
+		for (const auto& entry : std::filesystem::directory_iterator(folder))
+			ADD_FAILURE() << "left behind: " << entry.path();
 }

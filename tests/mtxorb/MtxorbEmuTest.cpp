@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -290,3 +291,71 @@ TEST_F(MtxorbEmuTest, ShowFitsTheTerminalsWidthAndFollowsItsResizing)
 }
 
 } // namespace
+
+TEST_F(MtxorbEmuTest, EveryOutputThatCannotBeWrittenIsReportedWithExitStatusOne)
+{
+	struct Case
+	{
+		std::string option;
+		std::string path;
+		std::string limit; // a file size limit for the run, as ulimit -f gives it
+		std::string reason;
+	};
+	const std::string capture = File("capture");
+	const std::vector<Case> cases = {
+	    {"--capture-timed", "/dev/full", "", "No space left on device"},
+	    {"--capture", "/dev/full", "", "No space left on device"},
+	    {"--screen", "/dev/full", "", "No space left on device"},
+	    {"--stats", "/dev/full", "", "No space left on device"},
+	    {"--png", "/dev/full", "", "No space left on device"},
+	    // Past the limit the system would end the program with SIGXFSZ.
+	    {"--capture-timed", capture, "1", "File too large"},
+	    {"--capture", capture, "1", "File too large"},
+	};
+	// More than a kilobyte of text, well past 1024 bytes in the timed capture's hex.
+	std::string stream;
+	for (int i = 0; i < 1500; i++)
+		stream += char('A' + i % 26);
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.option + " " + test.path + " " + test.limit);
+		std::filesystem::remove(capture);
+		std::vector<std::string> arguments = {"--name",     "full", "--baud",    "115200",
+		                                      "--duration", "1",    test.option, test.path};
+		CPlayerProcess::Setup setup = program_run(arguments);
+		if (!test.limit.empty())
+			setup.arguments.insert(
+			    setup.arguments.begin(),
+			    {"/bin/sh", "-c", "ulimit -f " + test.limit + "; exec \"$@\"", "sh"});
+		CPlayerProcess program(setup);
+		const std::string link = fRuntime.PortsFolder() + "/full";
+		ASSERT_TRUE(wait_for([&] { return std::filesystem::is_symlink(link); }))
+		    << program.Errors();
+		const int port = open_port(link, B115200);
+		ASSERT_GE(port, 0);
+		ASSERT_EQ(write(port, stream.data(), stream.size()), ssize_t(stream.size()));
+		EXPECT_EQ(program.Wait(kGenerousTimeout), 1) << program.Errors();
+		close(port);
+		EXPECT_NE(program.Errors().find("mtxorb-emu: cannot write " + test.path + ": " +
+		                                test.reason + "\n"),
+		          std::string::npos)
+		    << program.Errors();
+	}
+}
+
+TEST_F(MtxorbEmuTest, AFifoWhoseReaderHasGoneDoesNotHoldTheExit)
+{
+	const std::string fifo = File("screen.fifo");
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	// A reader at the start, as a pipeline has one, that is gone by the end.
+	int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+	ASSERT_GE(reader, 0);
+	CPlayerProcess program(program_run({"--screen", fifo, "--duration", "60"}));
+	ASSERT_TRUE(wait_for([&] { return program.Errors().find("/dev/pts/") != std::string::npos; }))
+	    << program.Errors();
+	close(reader);
+	program.Signal(SIGTERM);
+	EXPECT_EQ(program.Wait(kGenerousTimeout), 1);
+	EXPECT_NE(program.Errors().find("mtxorb-emu: cannot write " + fifo + ": Device not ready\n"),
+	          std::string::npos)
+	    << program.Errors();
+}

@@ -6,6 +6,7 @@
 #include <mtxorb/ScreenText.h>
 #include <settings/GlowbarSettings.h>
 #include <tests/harness/AddOnFixture.h>
+#include <tests/harness/PlayerProcess.h>
 #include <tests/harness/StallingFile.h>
 #include <tests/harness/TextFile.h>
 #include <tests/harness/WaitFor.h>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -418,3 +420,60 @@ TEST_F(SettingsToolTest, TestScreenShowsSizePortAndARampThenClears)
 }
 
 } // namespace
+
+namespace {
+
+// The temporary files that saves beside the settings file left behind.
+std::vector<std::string> leftover_temporaries(const std::string& settingsFile)
+{
+	const std::filesystem::path file(settingsFile);
+	std::vector<std::string> left;
+	for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+		if (entry.path().filename().string().rfind("." + file.filename().string() + ".new-", 0) ==
+		    0)
+			left.push_back(entry.path().filename());
+	return left;
+}
+
+CPlayerProcess::Setup tool_in_shell(const std::string& shellFirst,
+                                    std::vector<std::string> arguments)
+{
+	arguments.insert(arguments.begin(),
+	                 {"/bin/sh", "-c", shellFirst + "exec \"$@\"", "sh", GLOWBAR_SETTINGS_TOOL});
+	return {arguments, {}, false};
+}
+
+} // namespace
+
+TEST_F(SettingsToolTest, ASaveThatCannotBeWrittenIsAnErrorAndLeavesNoTemporaryFile)
+{
+#ifdef __SANITIZE_THREAD__
+	GTEST_SKIP() << "under the thread sanitizer a 512 KB file is written as the program starts, "
+	                "which no file size limit small enough lets through";
+#endif
+	write_settings(20, 2, "serial1", false);
+	const std::string before = read_file(fXdg.SettingsFile());
+	// Past the file size limit the system would end the tool with SIGXFSZ.
+	CPlayerProcess tool(tool_in_shell("ulimit -f 0; ", {"--size", "40x4"}));
+	EXPECT_EQ(tool.Wait(kGenerousTimeout), 1);
+	EXPECT_EQ(tool.Errors(),
+	          "glowbar-settings: can't write '" + fXdg.SettingsFile() + "': File too large\n");
+	EXPECT_EQ(read_file(fXdg.SettingsFile()), before);
+	EXPECT_EQ(leftover_temporaries(fXdg.SettingsFile()), std::vector<std::string>());
+}
+
+TEST_F(SettingsToolTest, ASignalDuringASaveLeavesNoTemporaryFile)
+{
+	write_settings(20, 2, "serial1", false);
+	// Signals at every moment of the tool's short life (about 15 ms): some come while it saves.
+	for (int run = 0; run < 300; run++) {
+		CPlayerProcess tool(
+		    {{GLOWBAR_SETTINGS_TOOL, "--size", run % 2 == 0 ? "40x4" : "20x2"}, {}, false});
+		snooze(bigtime_t(run % 60) * 300);
+		tool.Signal(SIGTERM);
+		ASSERT_TRUE(tool.Wait(kGenerousTimeout));
+	}
+	EXPECT_EQ(leftover_temporaries(fXdg.SettingsFile()), std::vector<std::string>());
+	CGlowbarSettings settings;
+	EXPECT_EQ(settings.Read(), B_OK);
+}
