@@ -3,6 +3,7 @@
 #include <addon/display/MatrixOrbitalSerialDisplay.h>
 #include <addon/display/StartUpSequence.h>
 #include <addon/plugin/BandReduction.h>
+#include <settings/GlowbarSettings.h>
 
 #include <Alert.h>
 #include <Autolock.h>
@@ -23,7 +24,11 @@ CGlowbar_Plugin::CGlowbar_Plugin()
       fSerialSpeed(kDefaultModuleSpeed), fScrollInterval(500000), fDisplayWidth(0),
       fDisplayHeight(0), fLevels(NULL)
 {
-	ReadSettings();
+	// Read once here and written once by the destructor, when no other thread of the plug-in
+	// runs; the device opens in Init.
+	CGlowbarSettings settings;
+	settings.Read();
+	SetSettings(settings, false);
 }
 
 CGlowbar_Plugin::~CGlowbar_Plugin()
@@ -41,20 +46,19 @@ CGlowbar_Plugin::~CGlowbar_Plugin()
 		StopFrontEnd();
 		delete fFrontEnd;
 	}
-	WriteSettings();
+	Settings().Write();
 }
 
 bool CGlowbar_Plugin::Init()
 {
-	BString device;
+	CGlowbarSettings settings;
 	status_t opened = B_OK;
 	bool started;
 	{
 		BAutolock lock(fLock);
 		if (fDisplay == NULL) {
-			device = fSerialDevice; // SetSerialDevice assigns to fSerialDevice
-			opened = SetSerialDevice(device.String());
-			SetDisplayWidth(fDisplayWidth);
+			settings = Settings();
+			opened = SetSettings(settings, true);
 		}
 		StartFrontEnd();
 		if (fRenderThread < 0) {
@@ -67,7 +71,7 @@ bool CGlowbar_Plugin::Init()
 		started = fDisplay != NULL && fDisplay->InitCheck() == B_OK && fRenderThread >= 0;
 	}
 	if (opened != B_OK)
-		ReportSerialError(device.String(), opened);
+		ReportSerialError(settings.fSerialDevice.String(), opened);
 	return started;
 }
 

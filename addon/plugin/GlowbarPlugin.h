@@ -13,6 +13,7 @@
 
 #include <atomic>
 
+class CGlowbarSettings;
 class CMatrixOrbitalSerialDisplay;
 class CTitleScroll;
 class KvAmp_FrontEnd;
@@ -45,8 +46,12 @@ public:
 private:
 	friend class CPluginPrefView;
 
-	void ReadSettings();
-	void WriteSettings();
+	// The settings, copied to and from the form their file and the preferences hold them
+	// in. With fLock held, or while no other thread of the plug-in runs. With openDisplay,
+	// SetSettings also opens the device they name (keeping its name only when it opens, and
+	// answering whether it did) and sizes the levels for their width.
+	CGlowbarSettings Settings() const;
+	status_t SetSettings(const CGlowbarSettings& settings, bool openDisplay);
 
 	void StartFrontEnd();
 	void StopFrontEnd();
@@ -69,7 +74,7 @@ private:
 	CMatrixOrbitalSerialDisplay* fDisplay; // guarded by fLock, with every call on it
 	KvAmp_FrontEnd* fFrontEnd;             // guarded by fLock
 	bool fDisplaySongInfo;                 // guarded by fLock
-	int32 fSerialSpeed;                    // bits per second of the module's line
+	int32 fSerialSpeed;                    // bits per second of the module's line, guarded by fLock
 	const bigtime_t fScrollInterval;       // of the title requests and of the title's steps
 	int8 fDisplayWidth;                    // guarded by fLock
 	int8 fDisplayHeight;                   // guarded by fLock

@@ -68,7 +68,7 @@ void CPluginPrefView::AddPortItem(BPopUpMenu* menu, const char* label, const cha
 	BMessage* message = new BMessage(MSG_SERIAL_DEVICE_SELECTED);
 	message->AddString("device", device);
 	BMenuItem* item = new BMenuItem(label, message);
-	item->SetMarked(fDevice == device);
+	item->SetMarked(fChosen.fSerialDevice == device);
 	menu->AddItem(item);
 }
 
@@ -77,19 +77,15 @@ void CPluginPrefView::AddPortItem(BPopUpMenu* menu, const char* label, const cha
 CPluginPrefView::CPluginPrefView(BRect frame, CGlowbar_Plugin* plugin, uint32 resizingMode,
                                  uint32 flags)
     : CDialogBase(frame, "PerfView", resizingMode, flags, NULL, NULL, false), fSerialSel(NULL),
-      fSizeSel(NULL), fDisplayInfoSel(NULL), fPlugin(plugin), fWidth(0), fHeight(0), fDevice(),
-      fSongInfo(false)
+      fSizeSel(NULL), fDisplayInfoSel(NULL), fPlugin(plugin)
 {
 	{
 		BAutolock lock(fPlugin->fLock);
-		fWidth = fPlugin->fDisplayWidth;
-		fHeight = fPlugin->fDisplayHeight;
-		fDevice = fPlugin->fSerialDevice.String();
-		fSongInfo = fPlugin->fDisplaySongInfo;
+		fChosen = fPlugin->Settings();
 	}
 	fDisplayInfoSel = new BCheckBox(BRect(0, 0, 20, 20), "DisplayInfoSel", "Display song title",
 	                                NULL, kFieldResizing, kFieldFlags);
-	fDisplayInfoSel->SetValue(fSongInfo ? B_CONTROL_ON : B_CONTROL_OFF);
+	fDisplayInfoSel->SetValue(fChosen.fDisplaySongInfo ? B_CONTROL_ON : B_CONTROL_OFF);
 }
 
 CPluginPrefView::~CPluginPrefView() {}
@@ -124,7 +120,8 @@ void CPluginPrefView::AttachedToWindow()
 		message->AddInt8("width", size.width);
 		message->AddInt8("height", size.height);
 		BMenuItem* item = new BMenuItem(size.label, message);
-		item->SetMarked(size.width == fWidth && size.height == fHeight);
+		item->SetMarked(size.width == fChosen.fDisplayWidth &&
+		                size.height == fChosen.fDisplayHeight);
 		sizeMenu->AddItem(item);
 	}
 	sizeMenu->SetTargetForItems(this);
@@ -155,12 +152,12 @@ void CPluginPrefView::MessageReceived(BMessage* message)
 	case MSG_SERIAL_DEVICE_SELECTED: {
 		const char* device;
 		if (message->FindString("device", &device) == B_OK)
-			fDevice = device;
+			fChosen.fSerialDevice = device;
 		break;
 	}
 	case MSG_DISPLAY_SIZE_SELECTED:
-		message->FindInt8("width", &fWidth);
-		message->FindInt8("height", &fHeight);
+		message->FindInt8("width", &fChosen.fDisplayWidth);
+		message->FindInt8("height", &fChosen.fDisplayHeight);
 		break;
 	default:
 		CDialogBase::MessageReceived(message);
@@ -173,12 +170,10 @@ bool CPluginPrefView::Ok()
 	{
 		// One critical section, so a frame sees either all the old settings or all the new.
 		BAutolock lock(fPlugin->fLock);
-		fPlugin->SetDisplayWidth(fWidth);
-		fPlugin->fDisplayHeight = fHeight;
-		opened = fPlugin->SetSerialDevice(fDevice.String());
-		fPlugin->fDisplaySongInfo = fDisplayInfoSel->Value() == B_CONTROL_ON;
+		fChosen.fDisplaySongInfo = fDisplayInfoSel->Value() == B_CONTROL_ON;
+		opened = fPlugin->SetSettings(fChosen, true);
 	}
 	if (opened != B_OK)
-		CGlowbar_Plugin::ReportSerialError(fDevice.String(), opened);
+		CGlowbar_Plugin::ReportSerialError(fChosen.fSerialDevice.String(), opened);
 	return true;
 }

@@ -2,7 +2,7 @@
 
 #include <addon/dialog/DialogBase.h>
 
-#include <String.h>
+#include <settings/GlowbarSettings.h>
 
 class BCheckBox;
 class BMenuField;
@@ -36,8 +36,5 @@ private:
 	BMenuField* fSizeSel;
 	BCheckBox* fDisplayInfoSel;
 	CGlowbar_Plugin* fPlugin; // not owned; outlives the window (the plug-in closes it first)
-	int8 fWidth;
-	int8 fHeight;
-	BString fDevice;
-	bool fSongInfo;
+	CGlowbarSettings fChosen; // the song-title option is read from its check box on OK
 };

@@ -1,22 +1,11 @@
-// The plug-in's settings: read once by the constructor, written once by the destructor, when
-// no other thread of the plug-in runs.
+// The plug-in's settings, in the one form the settings file and the preferences window
+// share.
 
 #include <addon/plugin/GlowbarPlugin.h>
 
 #include <settings/GlowbarSettings.h>
 
-void CGlowbar_Plugin::ReadSettings()
-{
-	CGlowbarSettings settings;
-	settings.Read();
-	fDisplayWidth = settings.fDisplayWidth;
-	fDisplayHeight = settings.fDisplayHeight;
-	fSerialDevice = settings.fSerialDevice;
-	fDisplaySongInfo = settings.fDisplaySongInfo;
-	fSerialSpeed = settings.fSerialSpeed;
-}
-
-void CGlowbar_Plugin::WriteSettings()
+CGlowbarSettings CGlowbar_Plugin::Settings() const
 {
 	CGlowbarSettings settings;
 	settings.fDisplayWidth = fDisplayWidth;
@@ -24,5 +13,19 @@ void CGlowbar_Plugin::WriteSettings()
 	settings.fSerialDevice = fSerialDevice;
 	settings.fDisplaySongInfo = fDisplaySongInfo;
 	settings.fSerialSpeed = fSerialSpeed;
-	settings.Write();
+	return settings;
+}
+
+status_t CGlowbar_Plugin::SetSettings(const CGlowbarSettings& settings, bool openDisplay)
+{
+	fDisplayHeight = settings.fDisplayHeight;
+	fDisplaySongInfo = settings.fDisplaySongInfo;
+	fSerialSpeed = settings.fSerialSpeed;
+	if (!openDisplay) {
+		fDisplayWidth = settings.fDisplayWidth;
+		fSerialDevice = settings.fSerialDevice;
+		return B_OK;
+	}
+	SetDisplayWidth(settings.fDisplayWidth);
+	return SetSerialDevice(settings.fSerialDevice.String());
 }
