@@ -21,6 +21,7 @@
 
 namespace {
 
+// In the order of the enumeration, which puts 31250 after 230400.
 constexpr uint32 kBitsPerSecond[] = {0,     50,    75,    110,    134,    150,  200,
                                      300,   600,   1200,  1800,   2400,   4800, 9600,
                                      19200, 38400, 57600, 115200, 230400, 31250};
@@ -92,6 +93,21 @@ status_t opened_device_status(const char* path, const struct stat& opened)
 }
 
 } // namespace
+
+uint32 data_rate_bits_per_second(data_rate rate)
+{
+	const int32 index = int32(rate);
+	if (index < 0 || index >= int32(std::size(kBitsPerSecond)))
+		return 0;
+	return kBitsPerSecond[index];
+}
+
+data_rate data_rate_for_bits_per_second(uint32 bitsPerSecond)
+{
+	const uint32* found =
+	    std::find(std::begin(kBitsPerSecond), std::end(kBitsPerSecond), bitsPerSecond);
+	return found == std::end(kBitsPerSecond) ? B_0_BPS : data_rate(found - kBitsPerSecond);
+}
 
 BSerialPort::BSerialPort() : fDevices(serial_device_names()) {}
 
@@ -232,7 +248,7 @@ status_t BSerialPort::ApplySettings()
 		return B_UNSUPPORTED;
 	// 31250 bit/s has no termios constant.
 	if (fDataRate == B_31250_BPS)
-		return set_line_speed(fFd, kBitsPerSecond[B_31250_BPS]);
+		return set_line_speed(fFd, data_rate_bits_per_second(B_31250_BPS));
 	return B_OK;
 }
 
@@ -341,9 +357,7 @@ data_rate BSerialPort::DataRate()
 	uint32 bitsPerSecond = 0;
 	if (get_line_speed(fFd, &bitsPerSecond) != B_OK)
 		return B_0_BPS;
-	const uint32* found =
-	    std::find(std::begin(kBitsPerSecond), std::end(kBitsPerSecond), bitsPerSecond);
-	return found == std::end(kBitsPerSecond) ? B_0_BPS : data_rate(found - kBitsPerSecond);
+	return data_rate_for_bits_per_second(bitsPerSecond);
 }
 
 status_t BSerialPort::SetDataBits(data_bits bits)

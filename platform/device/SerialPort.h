@@ -82,6 +82,12 @@ enum
 	B_SOFTWARE_CONTROL = 2, // XON/XOFF
 };
 
+// The bits per second a data_rate stands for: 0 for B_0_BPS and for a value outside the
+// enumeration. The one table of the speeds, which the port sets and the add-on paces by.
+uint32 data_rate_bits_per_second(data_rate rate);
+// The data_rate of a speed in bits per second; B_0_BPS for a speed the enumeration lacks.
+data_rate data_rate_for_bits_per_second(uint32 bitsPerSecond);
+
 // The longest a Write waits for a blocked line: about three frames of a 40x4 display at
 // 19200 bit/s.
 constexpr bigtime_t kSerialWriteBound = 250000;

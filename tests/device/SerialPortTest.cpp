@@ -135,6 +135,19 @@ TEST_F(SerialPortTest, LineSettingsAreReadBackFromTheDevice)
 	EXPECT_EQ(port.DataRate(), B_31250_BPS);
 }
 
+TEST(DataRateTest, EachRateStandsForOneSpeedAndBack)
+{
+	for (int32 rate = B_0_BPS; rate <= B_31250_BPS; rate++) {
+		SCOPED_TRACE(rate);
+		EXPECT_EQ(data_rate_for_bits_per_second(data_rate_bits_per_second(data_rate(rate))),
+		          data_rate(rate));
+	}
+	EXPECT_EQ(data_rate_bits_per_second(B_31250_BPS), 31250u);
+	EXPECT_EQ(data_rate_bits_per_second(data_rate(20)), 0u);
+	EXPECT_EQ(data_rate_for_bits_per_second(31250), B_31250_BPS);
+	EXPECT_EQ(data_rate_for_bits_per_second(250000), B_0_BPS);
+}
+
 TEST_F(SerialPortTest, ASettingTheDeviceRefusesIsNotKept)
 {
 	// A pseudo-terminal is 8N1 whatever it is asked; the getters must agree with what the
