@@ -38,6 +38,6 @@ bool parse_size(const char* text, int32 maxWidth, int32 maxHeight, int32& width,
 
 bool parse_display_size(const char* text, int32& columns, int32& rows)
 {
-	static_assert(kMinDisplayColumns == 1 && kMinDisplayRows == 1);
-	return parse_size(text, kMaxDisplayColumns, kMaxDisplayRows, columns, rows);
+	static_assert(kMinModuleColumns == 1 && kMinModuleRows == 1);
+	return parse_size(text, kMaxModuleColumns, kMaxModuleRows, columns, rows);
 }

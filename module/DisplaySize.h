@@ -8,10 +8,10 @@
 
 enum
 {
-	kMinDisplayColumns = 1,
-	kMaxDisplayColumns = 40,
-	kMinDisplayRows = 1,
-	kMaxDisplayRows = 4,
+	kMinModuleColumns = 1,
+	kMaxModuleColumns = 40,
+	kMinModuleRows = 1,
+	kMaxModuleRows = 4,
 };
 
 // The rule, for the message that turns a size down.

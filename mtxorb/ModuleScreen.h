@@ -12,8 +12,8 @@
 class CModuleScreen
 {
 public:
-	static constexpr int32 kMaxColumns = kMaxDisplayColumns;
-	static constexpr int32 kMaxRows = kMaxDisplayRows;
+	static constexpr int32 kMaxColumns = kMaxModuleColumns;
+	static constexpr int32 kMaxRows = kMaxModuleRows;
 	static constexpr int32 kGlyphCount = 8;
 	static constexpr int32 kDotColumns = 5;
 	static constexpr int32 kDotRows = 8;

@@ -109,7 +109,7 @@ std::unique_ptr<CModuleEmulator> start_emulator(const player_options& options)
 		columns = settings.fDisplayWidth;
 		rows = settings.fDisplayHeight;
 		// The add-on draws up to 76 columns; a module that wide does not exist.
-		if (columns > kMaxDisplayColumns || rows > kMaxDisplayRows) {
+		if (columns > kMaxModuleColumns || rows > kMaxModuleRows) {
 			fprintf(stderr,
 			        "glowbar-player: the add-on's settings give a %dx%d LCD, but an emulated "
 			        "one has " kDisplaySizeRule "; give --emulate-lcd=COLSxROWS\n",

@@ -60,9 +60,9 @@ status_t CGlowbarSettings::Read()
 
 	// A hand-made or damaged file must not leave a size that divides by zero or shows nothing,
 	// nor a height whose bar lengths reach the command byte 0xFE (8 dots a row: from 32 rows).
-	if (fDisplayWidth < 1 || fDisplayWidth > kMaxDisplayWidth)
+	if (fDisplayWidth < 1 || fDisplayWidth > kMaxSettingsDisplayWidth)
 		fDisplayWidth = kDefaultDisplayWidth;
-	if (fDisplayHeight < kMinDisplayRows || fDisplayHeight > kMaxDisplayRows)
+	if (fDisplayHeight < kMinModuleRows || fDisplayHeight > kMaxModuleRows)
 		fDisplayHeight = kDefaultDisplayHeight;
 	if (!is_module_speed(fSerialSpeed))
 		fSerialSpeed = kDefaultModuleSpeed;

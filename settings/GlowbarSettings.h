@@ -38,7 +38,9 @@ enum
 {
 	kDefaultDisplayWidth = 20,
 	kDefaultDisplayHeight = 2,
-	kMaxDisplayWidth = 76, // one band per column at most; wider than any module
+	// The widest width the settings file keeps: the spectrum's 76 bands, one per column at
+	// most. Wider than any module (kMaxModuleColumns), which the size options hold to.
+	kMaxSettingsDisplayWidth = 76,
 };
 
 #define kDefaultSerialDevice "serial1"
