@@ -26,9 +26,10 @@ int64 monotonic_ns()
 
 } // namespace
 
-CModuleEmulator::CModuleEmulator(int32 columns, int32 rows, int32 bitsPerSecond, ModuleModel model)
-    : fDefaultBitsPerSecond(bitsPerSecond), fStartTime(monotonic_ns()), fScreen(columns, rows),
-      fParser(fScreen, model), fShownAfterBurst(fScreen.ShownContent())
+CModuleEmulator::CModuleEmulator(int32 columns, int32 rows, int32 bitsPerSecond, ModuleModel model,
+                                 module_firmware firmware)
+    : fModuleSpeed(bitsPerSecond), fStartTime(monotonic_ns()), fScreen(columns, rows),
+      fParser(fScreen, model, firmware), fShownAfterBurst(fScreen.ShownContent())
 {
 	fInitStatus = fTerminal.Open(bitsPerSecond);
 	if (fInitStatus != B_OK)
@@ -103,6 +104,7 @@ module_stats CModuleEmulator::Stats() const
 	module_stats stats;
 	fParser.AddCounts(stats);
 	stats.flushed_bytes = fFlushedBytes;
+	stats.speed_mismatch = fSpeedMismatch;
 	stats.screen_updates = fScreenUpdates;
 	if (fLastDeparture > fFirstDeparture) {
 		stats.seconds = double(fLastDeparture - fFirstDeparture) / 1e9;
@@ -145,7 +147,7 @@ void CModuleEmulator::Run()
 		// The port is read only while the line has room, so a writer that outruns the line
 		// fills the terminal's buffer and then waits in write(), as at a UART. A flush is
 		// news even when the line is full.
-		fCharacterTime = CharacterTime();
+		ReadLineSettings();
 		const short portEvents = LineRoom() > 0 ? POLLIN | POLLPRI : POLLPRI;
 		pollfd watched[3] = {{fTerminal.MasterFd(), portEvents, 0},
 		                     {fWakeFd, POLLIN, 0},
@@ -171,7 +173,7 @@ void CModuleEmulator::Run()
 			break;
 		const int64 now = monotonic_ns();
 		// The writer may have set the line anew while this thread slept.
-		fCharacterTime = CharacterTime();
+		ReadLineSettings();
 		// Every wake looks at the port: what the line would have sent while this thread slept
 		// is taken then, however late it woke.
 		ReadPort(now);
@@ -239,7 +241,7 @@ void CModuleEmulator::ReadPort(int64 now)
 			if (length == 1)
 				break;
 			const size_t count = size_t(length - 1);
-			fLine.Queue(packet + 1, count, ready, characterTime);
+			fLine.Queue(packet + 1, count, ready, characterTime, fLineRate);
 			// The terminal counts only what it has passed on so far: a read that took all it
 			// asked for tells that more was there, one that took less that the port is empty.
 			if (count < wanted) {
@@ -275,7 +277,7 @@ void CModuleEmulator::FlushPort(int64 now)
 			break;
 		const size_t count = size_t(length - 1);
 		if (sent > 0)
-			fLine.Queue(packet + 1, count, ready, characterTime);
+			fLine.Queue(packet + 1, count, ready, characterTime, fLineRate);
 		else
 			dropped += count;
 		fWaitingInPort -= std::min(fWaitingInPort, count);
@@ -326,6 +328,12 @@ void CModuleEmulator::Deliver(int64 now)
 				fParser.Flush();
 			if (i == arrived.bytes.size())
 				break;
+			// At another speed than the module's, the byte is a framing error: the module
+			// takes nothing from it.
+			if (arrived.rates[i] != fModuleSpeed) {
+				fSpeedMismatch++;
+				continue;
+			}
 			// Times are when each byte left, however late this thread got to it.
 			const int64 departure = arrived.departures[i];
 			if (!fBurst.empty() && departure - fLastDeparture >= idleGap)
@@ -337,15 +345,18 @@ void CModuleEmulator::Deliver(int64 now)
 				fFirstDeparture = departure;
 			fLastDeparture = departure;
 			fParser.Feed(arrived.bytes[i]);
+			// The next byte already meets the new speed.
+			if (const std::optional<int32> speed = fParser.TakeSpeedChange())
+				fModuleSpeed = *speed;
 		}
 		answers = fParser.TakeAnswers();
 		if (!arrived.bytes.empty())
 			fCapture.Write(std::string_view(reinterpret_cast<const char*>(arrived.bytes.data()),
 			                                arrived.bytes.size()));
 	}
-	// The answers travel back on the line, one character time apart, after the command's last
-	// byte has arrived.
-	const int64 characterTime = fCharacterTime;
+	// The answers travel back on the line at the module's speed, one character time apart,
+	// after the command's last byte has arrived.
+	const int64 characterTime = CVirtualLine::character_time_ns(fModuleSpeed, 10);
 	for (uint8 answer : answers) {
 		fAnswerLineFreeAt = std::max(now, fAnswerLineFreeAt) + characterTime;
 		fAnswers.emplace_back(fAnswerLineFreeAt, answer);
@@ -367,7 +378,7 @@ void CModuleEmulator::SendAnswers(int64 now)
 	}
 }
 
-int64 CModuleEmulator::CharacterTime() const
+void CModuleEmulator::ReadLineSettings()
 {
 	// The writer sets the line as it likes; the settings on the slave are what a UART would use.
 	// The kernel's own speed number covers rates that have no termios constant.
@@ -378,6 +389,7 @@ int64 CModuleEmulator::CharacterTime() const
 	uint32 bitsPerSecond = 0;
 	if (get_line_speed(fTerminal.SlaveFd(), &bitsPerSecond) != B_OK || bitsPerSecond == 0 ||
 	    bitsPerSecond > INT32_MAX)
-		bitsPerSecond = uint32(fDefaultBitsPerSecond);
-	return CVirtualLine::character_time_ns(int32(bitsPerSecond), bitsPerCharacter);
+		bitsPerSecond = uint32(fModuleSpeed.load());
+	fLineRate = int32(bitsPerSecond);
+	fCharacterTime = CVirtualLine::character_time_ns(fLineRate, bitsPerCharacter);
 }

@@ -23,15 +23,19 @@
 // to its port reaches the module's screen at the pace the port's line settings allow, and a
 // flush of the port throws away what the line had not carried yet. A thread of its own reads
 // the port; the screen and the counts are read as snapshots from any thread.
+//
+// The module keeps a speed of its own, as a real one does: bytes the writer's port sends at
+// another speed are framing errors to it, dropped without effect and counted (speed_mismatch).
+// FE 39 changes its speed as its firmware's manual says.
 class CModuleEmulator
 {
 public:
 	static constexpr int32 kDefaultBitsPerSecond = 19200;
 
-	// The port starts at `bitsPerSecond` (8N1, raw); the writer may change the settings, and
-	// the line follows them. Check InitCheck() before use.
+	// The module runs at `bitsPerSecond`, and its port starts there (8N1, raw); the writer may
+	// change the port's settings, and the line follows them. Check InitCheck() before use.
 	CModuleEmulator(int32 columns, int32 rows, int32 bitsPerSecond = kDefaultBitsPerSecond,
-	                ModuleModel model = kDefaultModuleModel);
+	                ModuleModel model = kDefaultModuleModel, module_firmware firmware = {});
 	~CModuleEmulator();
 	CModuleEmulator(const CModuleEmulator&) = delete;
 	CModuleEmulator& operator=(const CModuleEmulator&) = delete;
@@ -58,6 +62,8 @@ public:
 
 	CModuleScreen Screen() const;
 	module_stats Stats() const;
+	// The speed the module runs at now, in bits per second.
+	int32 ModuleSpeed() const { return fModuleSpeed; }
 	std::string RenderText() const;
 	status_t RenderPng(const char* path, int32 width, int32 height) const;
 
@@ -76,13 +82,13 @@ private:
 	// The line has been idle long enough: the burst is complete. Called with fLock held.
 	void EndBurst();
 	int64 IdleGap() const;
-	// From the settings on the slave, what a UART would use.
-	int64 CharacterTime() const;
+	// From the settings on the slave, what a UART would use: fCharacterTime and fLineRate.
+	void ReadLineSettings();
 
 	status_t OpenCapture(const char* path, COutputFile& capture);
 
 	status_t fInitStatus = B_NO_INIT;
-	int32 fDefaultBitsPerSecond;
+	std::atomic<int32> fModuleSpeed; // set by the line thread
 	int64 fStartTime;
 	CPseudoTerminal fTerminal;
 	int fWakeFd = -1;
@@ -96,6 +102,7 @@ private:
 	// The line's character time as the writer has set it, read once a wake: its settings cost
 	// two system calls.
 	int64 fCharacterTime = 0; // line thread only
+	int32 fLineRate = 0;      // line thread only: the port's bits per second
 	// Bytes the writer had put in the port that the line had not read, at the last look.
 	size_t fWaitingInPort = 0; // line thread only
 	// The earliest the port's bytes could have started: they were there, or came while the line
@@ -109,6 +116,7 @@ private:
 	CModuleScreen fScreen;               // guarded by fLock
 	CModuleParser fParser;               // guarded by fLock
 	uint64 fFlushedBytes = 0;            // guarded by fLock
+	uint64 fSpeedMismatch = 0;           // guarded by fLock
 	COutputFile fCapture;                // guarded by fLock
 	COutputFile fTimedCapture;           // guarded by fLock
 	int64 fFirstDeparture = -1;          // guarded by fLock

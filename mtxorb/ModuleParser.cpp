@@ -60,6 +60,7 @@ constexpr command_info kCommands[] = {
     {0x37, 0, 0},     // module type
     {0x36, 0, 0},     // firmware version
     {0x35, 0, 0},     // serial number
+    {0x39, 1, 0},     // line speed: the byte of the manual's table
     {0x3A, 2, 0x003}, // software flow control on: almost full, almost empty
     {0x3B, 0, 0},     // software flow control off
     // Output off / on: the output's number on keypad modules, nothing on the others. The first
@@ -104,8 +105,8 @@ bool is_bar_character(uint8 code)
 
 } // namespace
 
-CModuleParser::CModuleParser(CModuleScreen& screen, ModuleModel model)
-    : fScreen(screen), fModel(model)
+CModuleParser::CModuleParser(CModuleScreen& screen, ModuleModel model, module_firmware firmware)
+    : fScreen(screen), fModel(model), fFirmware(firmware)
 {
 }
 
@@ -147,6 +148,11 @@ void CModuleParser::Flush()
 std::vector<uint8> CModuleParser::TakeAnswers()
 {
 	return std::exchange(fAnswers, {});
+}
+
+std::optional<int32> CModuleParser::TakeSpeedChange()
+{
+	return std::exchange(fSpeedChange, std::nullopt);
 }
 
 void CModuleParser::AddCounts(module_stats& stats) const
@@ -290,8 +296,16 @@ void CModuleParser::Execute()
 		fAnswers.push_back(kModuleType);
 		break;
 	case 0x36:
-		fAnswers.push_back(kFirmwareVersion);
+		fAnswers.push_back(fFirmware.version);
 		break;
+	case 0x39: {
+		// The manuals leave a byte outside their table undocumented: the speed stays.
+		const std::optional<int32> speed = speed_of_byte(fFirmware.manual, p[0]);
+		inRange = speed.has_value();
+		if (speed)
+			fSpeedChange = speed;
+		break;
+	}
 	case 0x35:
 		fAnswers.insert(fAnswers.end(), kSerialNumber.begin(), kSerialNumber.end());
 		break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mtxorb/ModuleFirmware.h>
 #include <mtxorb/ModuleModel.h>
 #include <mtxorb/ModuleScreen.h>
 #include <mtxorb/ModuleStats.h>
@@ -7,6 +8,7 @@
 #include <SupportDefs.h>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 // The module's command interpreter: takes the line's bytes one at a time and applies them to a
@@ -27,12 +29,12 @@
 class CModuleParser
 {
 public:
-	// What the module answers to FE 37, FE 36 and FE 35.
+	// What the module answers to FE 37 and FE 35; to FE 36 it answers its firmware's version.
 	static constexpr uint8 kModuleType = 0x09;
-	static constexpr uint8 kFirmwareVersion = 0x19;
 	static constexpr std::array<uint8, 2> kSerialNumber = {0x12, 0x34};
 
-	explicit CModuleParser(CModuleScreen& screen, ModuleModel model = kDefaultModuleModel);
+	explicit CModuleParser(CModuleScreen& screen, ModuleModel model = kDefaultModuleModel,
+	                       module_firmware firmware = {});
 
 	void Feed(uint8 byte);
 	// The line discarded bytes that were on their way: a command in progress is cut.
@@ -40,6 +42,9 @@ public:
 
 	// Bytes the module sends back; taking them empties the queue.
 	std::vector<uint8> TakeAnswers();
+	// The line speed an FE 39 asked for since the last call, by the firmware's manual; a byte
+	// outside its table changes nothing and counts as out of range.
+	std::optional<int32> TakeSpeedChange();
 	uint64 Frames() const { return fFrames; }
 	// Fills bytes, commands, unknown, out_of_range, cut and frames.
 	void AddCounts(module_stats& stats) const;
@@ -61,6 +66,8 @@ private:
 
 	CModuleScreen& fScreen;
 	ModuleModel fModel;
+	module_firmware fFirmware;
+	std::optional<int32> fSpeedChange;
 	State fState = State::Text;
 	uint8 fCommand = 0;
 	int32 fNeeded = 0;

@@ -11,7 +11,9 @@ struct module_stats
 	uint64 out_of_range = 0;  // commands carried out with a parameter clamped or ignored
 	uint64 cut = 0;           // commands whose parameters never all arrived
 	uint64 flushed_bytes = 0; // bytes a flush discarded before they left the line
-	uint64 frames = 0;        // complete runs of bars over every column
+	// Bytes sent at a speed other than the module's: framing errors to it, dropped unseen.
+	uint64 speed_mismatch = 0;
+	uint64 frames = 0; // complete runs of bars over every column
 	// Bursts of bytes (none more than ten character times after the one before) after which
 	// the screen showed something else: any writer's screen updates.
 	uint64 screen_updates = 0;

@@ -32,12 +32,13 @@ int64 CVirtualLine::character_time_ns(int32 bitsPerSecond, int32 bitsPerCharacte
 	return int64(bitsPerCharacter) * 1000000000 / bitsPerSecond;
 }
 
-void CVirtualLine::Queue(const uint8* bytes, size_t count, int64 now, int64 characterTime)
+void CVirtualLine::Queue(const uint8* bytes, size_t count, int64 now, int64 characterTime,
+                         int32 bitsPerSecond)
 {
 	for (size_t i = 0; i < count; i++) {
 		int64 start = std::max(now, fLineFreeAt);
 		fLineFreeAt = start + characterTime;
-		fQueue.push_back({bytes[i], start, fLineFreeAt, false});
+		fQueue.push_back({bytes[i], bitsPerSecond, start, fLineFreeAt, false});
 	}
 }
 
@@ -50,6 +51,7 @@ void CVirtualLine::Release(int64 now, line_output& output)
 	while (!fQueue.empty() && fQueue.front().departure <= now) {
 		output.bytes.push_back(fQueue.front().value);
 		output.departures.push_back(fQueue.front().departure);
+		output.rates.push_back(fQueue.front().rate);
 		if (fQueue.front().flushAfter)
 			output.flushes.push_back(output.bytes.size());
 		fQueue.pop_front();

@@ -14,6 +14,7 @@ struct line_output
 {
 	std::vector<uint8> bytes;
 	std::vector<int64> departures; // when each byte left
+	std::vector<int32> rates;      // the bits per second each was sent at
 	std::vector<size_t> flushes;
 };
 
@@ -27,8 +28,10 @@ public:
 	static int32 bits_per_character(const termios& settings);
 	static int64 character_time_ns(int32 bitsPerSecond, int32 bitsPerCharacter);
 
-	// Bytes handed to the line at `now` start after what is already queued.
-	void Queue(const uint8* bytes, size_t count, int64 now, int64 characterTime);
+	// Bytes handed to the line at `now` start after what is already queued; the line sends them
+	// at the rate its port is set to then, `bitsPerSecond`.
+	void Queue(const uint8* bytes, size_t count, int64 now, int64 characterTime,
+	           int32 bitsPerSecond);
 	// Moves what has left by `now` into `output`.
 	void Release(int64 now, line_output& output);
 	// The port's output was flushed at `now`: every byte not yet started is discarded, as a
@@ -47,6 +50,7 @@ private:
 	struct queued_byte
 	{
 		uint8 value;
+		int32 rate;
 		int64 start;
 		int64 departure;
 		bool flushAfter;

@@ -117,7 +117,8 @@ std::unique_ptr<CModuleEmulator> start_emulator(const player_options& options)
 			return nullptr;
 		}
 	}
-	auto emulator = std::make_unique<CModuleEmulator>(columns, rows);
+	// At the add-on's speed, as a module the user had set to it.
+	auto emulator = std::make_unique<CModuleEmulator>(columns, rows, settings.fSerialSpeed);
 	status_t status = emulator->InitCheck();
 	if (status == B_OK)
 		status = emulator->Publish(options.portName.c_str());

@@ -30,3 +30,16 @@ const char* module_type_name(uint8 type)
 	}
 	return NULL;
 }
+
+std::optional<ModuleManual> module_type_manual(uint8 type)
+{
+	switch (type) {
+	case 0x10: // GLC12232
+	case 0x13: // GLC24064
+	case 0x15: // GLK24064-25
+	case 0x22: // GLK12232-25
+		return ModuleManual::Legacy;
+	default:
+		return std::nullopt;
+	}
+}

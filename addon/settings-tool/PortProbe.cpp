@@ -2,8 +2,8 @@
 
 #include <addon/display/LineTiming.h>
 #include <addon/display/MatrixOrbitalSerialDisplay.h>
-#include <addon/settings-tool/ModuleTypes.h>
-#include <addon/settings-tool/PortProblem.h>
+#include <addon/settings-tool/ModuleQuery.h>
+#include <module/ModuleSpeeds.h>
 
 #include <OS.h>
 #include <SerialPort.h>
@@ -15,73 +15,36 @@
 
 namespace {
 
-constexpr uint8 kReadModuleType = 0x37;
-constexpr uint8 kReadFirmwareVersion = 0x36;
-constexpr int32 kQueryBytes = 4;
-constexpr int32 kAnswerBytes = 2;
-
-// On top of what the line needs: a few characters' time for the module to answer, and the
-// time a USB adapter keeps received bytes before passing them on (16 ms on common chips).
-constexpr bigtime_t kAnswerSlack = 50000;
-
-struct module_answer
+// The questions asked at a wrong speed reached the module as noise, which it may show.
+void clear_screen(const char* portName, int32 bitsPerSecond)
 {
-	status_t status = B_OK;
-	int32 bytes = 0;
-	uint8 answer[kAnswerBytes] = {};
-};
-
-// Opened as the add-on opens its module, asked only for its type and its firmware version.
-module_answer ask_module(const char* portName)
-{
-	module_answer result;
-	CMatrixOrbitalSerialDisplay display;
-	result.status = display.Init(portName);
-	if (result.status != B_OK)
-		return result;
-	BSerialPort& port = *display.Port();
-	// Whatever arrived before the questions is no answer to them.
-	port.ClearInput();
-	for (uint8 query : {kReadModuleType, kReadFirmwareVersion}) {
-		const char command[] = {static_cast<char>(0xFE), static_cast<char>(query)};
-		display.Write(command, sizeof(command));
-	}
-	const bigtime_t deadline =
-	    system_time() + line_time_us(kQueryBytes + kAnswerBytes, port) + kAnswerSlack;
-	port.SetBlocking(true);
-	for (bigtime_t left; result.bytes < kAnswerBytes && (left = deadline - system_time()) > 0;) {
-		port.SetTimeout(left);
-		const ssize_t read = port.Read(result.answer + result.bytes, kAnswerBytes - result.bytes);
-		if (read < 0)
-			break;
-		result.bytes += static_cast<int32>(read);
-	}
-	return result;
+	CMatrixOrbitalSerialDisplay display(module_data_rate(bitsPerSecond));
+	if (display.Init(portName) != B_OK)
+		return;
+	display.Clear();
+	// Gone from the line before the port closes.
+	snooze(line_time_us(display.TakeBytesSent(), *display.Port()));
 }
 
-std::string describe(const char* portName, const module_answer& result)
+// Asks at each speed, fastest first, until the module answers; the speed it answered at.
+module_answer find_module(const char* portName, int32* speed)
 {
-	if (result.status != B_OK)
-		return port_problem(portName, result.status);
-	if (result.bytes == 0)
-		return "no answer";
-	char text[96];
-	const uint8 type = result.answer[0];
-	const char* name = module_type_name(type);
-	int length = name != NULL ? snprintf(text, sizeof(text), "%s (module type 0x%02X)", name, type)
-	                          : snprintf(text, sizeof(text), "module type 0x%02X", type);
-	// The version byte holds the major number in its high half, the minor in its low half.
-	if (result.bytes > 1) {
-		const uint8 version = result.answer[1];
-		snprintf(text + length, sizeof(text) - length, ", firmware %X.%X", version >> 4,
-		         version & 0x0F);
+	module_answer result;
+	for (auto fastest = kModuleSpeeds.rbegin(); fastest != kModuleSpeeds.rend(); ++fastest) {
+		result = ask_module(portName, *fastest);
+		*speed = *fastest;
+		// A port that does not open does not open at any speed.
+		if (result.status != B_OK || result.Answered())
+			break;
 	}
-	return text;
+	if (result.Answered() && *speed != kModuleSpeeds.back())
+		clear_screen(portName, *speed);
+	return result;
 }
 
 } // namespace
 
-int probe_ports(const char* portName)
+int probe_ports(const char* portName, int32 configuredSpeed)
 {
 	std::vector<std::string> names;
 	if (portName != NULL)
@@ -90,10 +53,17 @@ int probe_ports(const char* portName)
 		names = serial_device_names();
 	bool answered = false;
 	for (const std::string& name : names) {
-		const module_answer result = ask_module(name.c_str());
-		answered = answered || (result.status == B_OK && result.bytes > 0);
-		printf("%s: %s\n", terminal_text(name).c_str(),
-		       terminal_text(describe(name.c_str(), result)).c_str());
+		int32 speed = 0;
+		const module_answer result = find_module(name.c_str(), &speed);
+		std::string line = name + ": " + describe_answer(name.c_str(), result);
+		if (result.Answered()) {
+			answered = true;
+			line += ", at " + std::to_string(speed) + " bit/s";
+			if (speed != configuredSpeed)
+				line += "; the add-on is set to " + std::to_string(configuredSpeed) +
+				        ": glowbar-settings --speed " + std::to_string(speed);
+		}
+		printf("%s\n", terminal_text(line).c_str());
 		fflush(stdout);
 	}
 	return answered ? EXIT_SUCCESS : EXIT_FAILURE;

@@ -2,6 +2,8 @@
 
 // glowbar-settings' command line: the settings it changes, or the one command it runs.
 
+#include <module/ModuleSpeeds.h>
+
 #include <SupportDefs.h>
 
 #include <optional>
@@ -14,6 +16,7 @@ struct settings_options
 	int32 rows = 0;
 	std::string port; // empty: the port stays
 	std::optional<bool> title;
+	int32 speed = 0; // 0: the speed stays
 
 	// Commands, each the last option read: what came before it is not written.
 	bool help = false;
@@ -21,10 +24,15 @@ struct settings_options
 	bool listPorts = false;
 	bool probe = false;
 	bool test = false;
-	const char* commandPort =
-	    nullptr; // --probe's or --test's PORT; null: all, or the configured one
+	int32 moduleSpeed = 0; // --set-module-speed; 0: not asked for
+	std::optional<ModuleManual> manual;
+	// --probe's, --test's or --set-module-speed's PORT; null: all, or the configured one
+	const char* commandPort = nullptr;
 
-	bool Changes() const { return columns != 0 || !port.empty() || title.has_value(); }
+	bool Changes() const
+	{
+		return columns != 0 || !port.empty() || title.has_value() || speed != 0;
+	}
 };
 
 extern const char* const kSettingsUsage;

@@ -1,6 +1,7 @@
 // glowbar-settings: prints the add-on's settings, changes them, lists, probes and tests the
 // serial ports.
 
+#include <addon/settings-tool/ModuleSpeedChange.h>
 #include <addon/settings-tool/PortList.h>
 #include <addon/settings-tool/PortProbe.h>
 #include <addon/settings-tool/SettingsOptions.h>
@@ -39,6 +40,7 @@ void print_settings(const CGlowbarSettings& settings)
 	printf("size: %dx%d\n", settings.fDisplayWidth, settings.fDisplayHeight);
 	printf("port: %s\n", terminal_text(settings.fSerialDevice.String()).c_str());
 	printf("title: %s\n", settings.fDisplaySongInfo ? "on" : "off");
+	printf("speed: %d\n", int(settings.fSerialSpeed));
 }
 
 } // namespace
@@ -63,16 +65,24 @@ int main(int argc, char** argv)
 			fprintf(stderr, "glowbar-settings: published ports left out: %s\n",
 			        terminal_text(refusal).c_str());
 		print_ports(stdout);
+		CGlowbarSettings settings;
+		settings.Read();
+		printf("the add-on's port: %s at %d bit/s\n",
+		       terminal_text(settings.fSerialDevice.String()).c_str(), int(settings.fSerialSpeed));
 		return EXIT_SUCCESS;
 	}
-	if (options.probe)
-		return probe_ports(options.commandPort);
 	CGlowbarSettings settings;
 	settings.Read();
-	if (options.test)
-		return show_test_screen(options.commandPort != NULL ? options.commandPort
+	if (options.probe)
+		return probe_ports(options.commandPort, settings.fSerialSpeed);
+	if (options.moduleSpeed != 0)
+		return set_module_speed(options.commandPort != NULL ? options.commandPort
 		                                                    : settings.fSerialDevice.String(),
-		                        settings.fDisplayWidth, settings.fDisplayHeight);
+		                        options.moduleSpeed, options.manual, settings);
+	if (options.test)
+		return show_test_screen(
+		    options.commandPort != NULL ? options.commandPort : settings.fSerialDevice.String(),
+		    settings.fDisplayWidth, settings.fDisplayHeight, settings.fSerialSpeed);
 
 	if (options.columns != 0) {
 		settings.fDisplayWidth = static_cast<int8>(options.columns);
@@ -84,6 +94,8 @@ int main(int argc, char** argv)
 	}
 	if (options.title)
 		settings.fDisplaySongInfo = *options.title;
+	if (options.speed != 0)
+		settings.fSerialSpeed = options.speed;
 	if (options.Changes()) {
 		const status_t status = settings.Write();
 		if (status != B_OK) {

@@ -5,6 +5,7 @@
 #include <addon/display/StartUpSequence.h>
 #include <addon/settings-tool/PortProblem.h>
 #include <charset/ModuleText.h>
+#include <module/ModuleSpeeds.h>
 
 #include <OS.h>
 #include <TerminalText.h>
@@ -34,9 +35,9 @@ void draw_ramp(ISerialDisplay& display, int32 columns, int32 barRows)
 
 } // namespace
 
-int show_test_screen(const char* portName, int32 columns, int32 rows)
+int show_test_screen(const char* portName, int32 columns, int32 rows, int32 bitsPerSecond)
 {
-	CMatrixOrbitalSerialDisplay display;
+	CMatrixOrbitalSerialDisplay display(module_data_rate(bitsPerSecond));
 	const status_t status = display.Init(portName);
 	if (status != B_OK) {
 		fprintf(stderr, "glowbar-settings: can't open serial device '%s': %s\n",

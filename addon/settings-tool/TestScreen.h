@@ -3,5 +3,6 @@
 #include <SupportDefs.h>
 
 // glowbar-settings --test: shows the module's size and port name and a ramp of bars on the
-// module for a few seconds, then clears it. Returns the program's exit status.
-int show_test_screen(const char* portName, int32 columns, int32 rows);
+// module for a few seconds, then clears it, at the line speed given. Returns the program's exit
+// status.
+int show_test_screen(const char* portName, int32 columns, int32 rows, int32 bitsPerSecond);

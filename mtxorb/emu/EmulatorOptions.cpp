@@ -10,10 +10,15 @@ const char* const kUsage =
     "\n"
     "  --name NAME        publish the port as NAME in the ports folder\n"
     "  --size COLSxROWS   module size, " kDisplaySizeRule " (default 20x2)\n"
-    "  --baud N           the port's initial speed (default 19200)\n"
+    "  --baud N           the module's speed (default 19200): bytes sent at another\n"
+    "                     speed are framing errors to it, dropped and counted;\n"
+    "                     FE 39 changes it\n"
     "  --model FAMILY     lcd, lkd, vfd or vkd (as LCDd's Type; default lcd): keypad\n"
     "                     models (lkd, vkd) take an output number after FE 56/FE 57\n"
     "                     and know the keypad commands, VFDs (vfd, vkd) FE 59\n"
+    "  --firmware MANUAL[:VERSION]  legacy or current: the manual whose FE 39 speed\n"
+    "                     table the module follows (default current), and the\n"
+    "                     firmware version it answers to FE 36 (default 1.9)\n"
     "  --show             draw the module live in this terminal\n"
     "  --capture FILE     write every byte that leaves the line to FILE\n"
     "  --capture-timed FILE  write each burst that leaves the line to FILE, a line\n"
@@ -25,7 +30,8 @@ const char* const kUsage =
     "  --png FILE         write the screen as a picture, on exit and on SIGUSR1\n"
     "  --png-size WxH     the picture's size in pixels\n"
     "  --stats FILE       write the counts as JSON on exit: bytes, commands, unknown,\n"
-    "                     out_of_range, cut, flushed_bytes, frames (Glowbar's bar\n"
+    "                     out_of_range, cut, flushed_bytes, speed_mismatch (bytes\n"
+    "                     sent at another speed than the module's), frames (Glowbar's bar\n"
     "                     frames), screen_updates (bursts of bytes, ten character\n"
     "                     times apart at most, that changed the screen), seconds\n"
     "                     (first to last byte that left the line) and the rates\n"
@@ -50,6 +56,17 @@ option_rule model_rule(ModuleModel& model)
 	        }};
 }
 
+option_rule firmware_rule(module_firmware& firmware)
+{
+	return {"legacy or current, with :MAJOR.MINOR or without",
+	        [&firmware](const char* value, std::string&) {
+		        const std::optional<module_firmware> named = module_firmware_named(value);
+		        if (named)
+			        firmware = *named;
+		        return named.has_value();
+	        }};
+}
+
 option_rule picture_size_rule(int32& width, int32& height)
 {
 	return {"WIDTHxHEIGHT in pixels", [&width, &height](const char* value, std::string&) {
@@ -69,6 +86,7 @@ bool parse_options(int argc, char** argv, emulator_options& options, std::string
 	    .Value("baud", number_rule(options.bitsPerSecond, kMinBitsPerSecond, kMaxBitsPerSecond,
 	                               "bits per second from 50 to 4000000"))
 	    .Value("model", model_rule(options.model))
+	    .Value("firmware", firmware_rule(options.firmware))
 	    .Flag("show", options.show)
 	    .Text("capture", options.capture)
 	    .Text("capture-timed", options.captureTimed)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mtxorb/ModuleFirmware.h>
 #include <mtxorb/ModuleModel.h>
 
 #include <SupportDefs.h>
@@ -14,6 +15,7 @@ struct emulator_options
 	int32 rows = 2;
 	int32 bitsPerSecond = 19200;
 	ModuleModel model = kDefaultModuleModel;
+	module_firmware firmware;
 	bool show = false;
 	std::string capture;
 	std::string captureTimed;

@@ -46,17 +46,19 @@ bool written(const std::string& path, status_t status)
 
 std::string stats_json(const module_stats& stats)
 {
-	char text[640];
+	char text[704];
 	snprintf(text, sizeof(text),
 	         "{\n  \"bytes\": %llu,\n  \"commands\": %llu,\n  \"unknown\": %llu,\n"
 	         "  \"out_of_range\": %llu,\n  \"cut\": %llu,\n  \"flushed_bytes\": %llu,\n"
-	         "  \"frames\": %llu,\n  \"screen_updates\": %llu,\n  \"seconds\": %.3f,\n"
+	         "  \"speed_mismatch\": %llu,\n  \"frames\": %llu,\n  \"screen_updates\": %llu,\n  "
+	         "\"seconds\": %.3f,\n"
 	         "  \"frames_per_second\": %.3f,\n  \"updates_per_second\": %.3f\n}\n",
 	         (unsigned long long)stats.bytes, (unsigned long long)stats.commands,
 	         (unsigned long long)stats.unknown, (unsigned long long)stats.out_of_range,
 	         (unsigned long long)stats.cut, (unsigned long long)stats.flushed_bytes,
-	         (unsigned long long)stats.frames, (unsigned long long)stats.screen_updates,
-	         stats.seconds, stats.frames_per_second, stats.updates_per_second);
+	         (unsigned long long)stats.speed_mismatch, (unsigned long long)stats.frames,
+	         (unsigned long long)stats.screen_updates, stats.seconds, stats.frames_per_second,
+	         stats.updates_per_second);
 	return text;
 }
 
@@ -130,7 +132,8 @@ int main(int argc, char** argv)
 		return 1;
 	}
 
-	CModuleEmulator module(options.columns, options.rows, options.bitsPerSecond, options.model);
+	CModuleEmulator module(options.columns, options.rows, options.bitsPerSecond, options.model,
+	                       options.firmware);
 	if (module.InitCheck() != B_OK) {
 		fprintf(stderr, "mtxorb-emu: cannot create a pseudo-terminal: %s\n",
 		        status_text(module.InitCheck()));

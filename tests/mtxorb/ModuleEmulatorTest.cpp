@@ -55,11 +55,12 @@ struct rate_case
 TEST_F(ModuleEmulatorTest, LineCarriesBytesAtThePortsRate)
 {
 	// 19200 baud 8N1 is 1920 characters a second; the line follows what the writer sets. (A
-	// Linux pseudo-terminal keeps the stop bits but always reads 8 bits without parity.)
+	// Linux pseudo-terminal keeps the stop bits but always reads 8 bits without parity.) The
+	// module runs at the writer's speed, so that it takes every byte.
 	const rate_case cases[] = {
 	    {B19200, CS8, 10, 19200}, {B9600, CS8, 10, 9600}, {B19200, CS8 | CSTOPB, 11, 19200}};
 	for (const rate_case& c : cases) {
-		CModuleEmulator module(20, 2);
+		CModuleEmulator module(20, 2, int32(c.bitsPerSecond));
 		ASSERT_EQ(module.InitCheck(), B_OK);
 		int port = open_port(module.SlavePath(), c.speed, c.framing);
 		ASSERT_GE(port, 0);
@@ -85,8 +86,13 @@ TEST_F(ModuleEmulatorTest, LineCarriesBytesAtThePortsRate)
 TEST_F(ModuleEmulatorTest, SerialPortDrivesThePublishedModuleAtItsRate)
 {
 	// The port comes up faster than the writer sets it, so a rate the line failed to read
-	// would show as bytes arriving too early.
+	// would show as bytes arriving too early. The module keeps to 115200: what the writer sends
+	// at its other speeds still takes the line's time, and reaches the module as framing errors.
 	CModuleEmulator module(20, 2, 115200);
+	const auto left_the_line = [&] {
+		const module_stats stats = module.Stats();
+		return stats.bytes + stats.speed_mismatch;
+	};
 	ASSERT_EQ(module.Publish("serial1"), B_OK);
 	BSerialPort port;
 	ASSERT_GT(port.Open("serial1"), 0);
@@ -99,7 +105,7 @@ TEST_F(ModuleEmulatorTest, SerialPortDrivesThePublishedModuleAtItsRate)
 		auto start = steady_clock::now();
 		ASSERT_EQ(port.Write(bytes.data(), bytes.size()), ssize_t(bytes.size()));
 		sent += bytes.size();
-		ASSERT_TRUE(wait_for([&] { return module.Stats().bytes == sent; }));
+		ASSERT_TRUE(wait_for([&] { return left_the_line() == sent; }));
 		double seconds = std::chrono::duration<double>(steady_clock::now() - start).count();
 		double expected = bytes.size() * 10 / bitsPerSecond;
 		EXPECT_GE(seconds, expected * 0.99) << bitsPerSecond;
@@ -108,14 +114,49 @@ TEST_F(ModuleEmulatorTest, SerialPortDrivesThePublishedModuleAtItsRate)
 	ASSERT_EQ(port.SetDataRate(B_19200_BPS), B_OK);
 	const std::string frame(1920, 'y');
 	ASSERT_EQ(port.Write(frame.data(), frame.size()), ssize_t(frame.size()));
-	ASSERT_TRUE(wait_for([&] { return module.Stats().bytes > sent; }));
+	ASSERT_TRUE(wait_for([&] { return left_the_line() > sent; }));
 	ASSERT_EQ(port.ClearOutput(), B_OK);
 	ASSERT_TRUE(wait_for([&] { return module.Stats().flushed_bytes > 0; }));
 	// The byte on the wire at the flush still arrives; then every byte is accounted for.
-	EXPECT_TRUE(wait_for([&] {
-		module_stats stats = module.Stats();
-		return stats.bytes + stats.flushed_bytes == sent + frame.size();
-	}));
+	EXPECT_TRUE(wait_for(
+	    [&] { return left_the_line() + module.Stats().flushed_bytes == sent + frame.size(); }));
+	EXPECT_EQ(module.Stats().bytes, 0u);
+}
+
+// A real module keeps the speed it was set to: a writer at another speed reaches it as framing
+// errors and changes nothing on its screen. FE 39, sent at the module's speed, moves it to the
+// speed its manual's table gives the byte, for either generation's table.
+TEST_F(ModuleEmulatorTest, TheModuleKeepsItsOwnSpeedUntilFe39ChangesIt)
+{
+	for (const ModuleManual manual : {ModuleManual::Legacy, ModuleManual::Current}) {
+		SCOPED_TRACE(module_manual_name(manual));
+		CModuleEmulator module(20, 2, 19200, kDefaultModuleModel, {manual, 0x19});
+		const auto shows = [&](const std::string& text) {
+			const CModuleScreen screen = module.Screen();
+			for (size_t i = 0; i < text.size(); i++)
+				if (screen.CodeAt(int(i), 0) != uint8(text[i]))
+					return false;
+			return true;
+		};
+		ASSERT_EQ(module.Publish("lcd"), B_OK);
+		BSerialPort port;
+		ASSERT_GT(port.Open("lcd"), 0);
+		ASSERT_EQ(port.SetDataRate(B_57600_BPS), B_OK);
+		ASSERT_EQ(port.Write("Hello", 5), 5);
+		ASSERT_TRUE(wait_for([&] { return module.Stats().speed_mismatch == 5; }));
+		EXPECT_TRUE(shows("     ")) << module.RenderText();
+		EXPECT_EQ(module.Stats().bytes, 0u);
+
+		ASSERT_EQ(port.SetDataRate(B_19200_BPS), B_OK);
+		const char command[] = {char(0xFE), 0x39, char(*speed_byte(manual, 57600))};
+		ASSERT_EQ(port.Write(command, 3), 3);
+		ASSERT_TRUE(wait_for([&] { return module.ModuleSpeed() == 57600; }));
+		ASSERT_EQ(port.SetDataRate(B_57600_BPS), B_OK);
+		ASSERT_EQ(port.Write("Hello", 5), 5);
+		EXPECT_TRUE(wait_for([&] { return shows("Hello"); })) << module.RenderText();
+		EXPECT_EQ(module.Stats().speed_mismatch, 5u);
+		EXPECT_EQ(module.Stats().unknown + module.Stats().cut + module.Stats().out_of_range, 0u);
+	}
 }
 
 TEST_F(ModuleEmulatorTest, FlushDiscardsOnlyWhatHadNotLeft)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -290,7 +291,7 @@ TEST(ModuleParserTest, ModuleAnswersItsQueries)
 {
 	module_under_test module(20, 2);
 	module.Feed(hex("FE 37 FE 36 FE 35"));
-	std::vector<uint8> expected = {CModuleParser::kModuleType, CModuleParser::kFirmwareVersion,
+	std::vector<uint8> expected = {CModuleParser::kModuleType, module_firmware().version,
 	                               CModuleParser::kSerialNumber[0],
 	                               CModuleParser::kSerialNumber[1]};
 	EXPECT_EQ(module.parser.TakeAnswers(), expected);
@@ -393,3 +394,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 } // namespace
+
+// FE 39 sets the speed its manual's table gives the byte; the two generations' tables give the
+// same byte different speeds, and a byte outside the table changes nothing.
+TEST(ModuleParserTest, SpeedCommandFollowsTheFirmwaresManual)
+{
+	struct Case
+	{
+		ModuleManual manual;
+		uint8 byte;
+		std::optional<int32> speed;
+	};
+	const Case cases[] = {
+	    {ModuleManual::Legacy, 0x67, 19200},  {ModuleManual::Legacy, 0x22, 57600},
+	    {ModuleManual::Legacy, 0x10, 115200}, {ModuleManual::Legacy, 0xCF, 9600},
+	    {ModuleManual::Current, 0x67, 9600},  {ModuleManual::Current, 51, 19200},
+	    {ModuleManual::Current, 16, 57600},   {ModuleManual::Current, 8, 115200},
+	    {ModuleManual::Legacy, 8, {}},        {ModuleManual::Current, 0x44, {}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(std::string(module_manual_name(c.manual)) + " " + std::to_string(c.byte));
+		CModuleScreen screen(20, 2);
+		CModuleParser parser(screen, kDefaultModuleModel, {c.manual, 0x21});
+		for (uint8 byte : {uint8(0xFE), uint8(0x39), c.byte})
+			parser.Feed(byte);
+		EXPECT_EQ(parser.TakeSpeedChange(), c.speed);
+		EXPECT_EQ(parser.TakeSpeedChange(), std::nullopt);
+		module_stats stats;
+		parser.AddCounts(stats);
+		EXPECT_EQ(stats.out_of_range, c.speed ? 0u : 1u);
+		for (uint8 byte : {uint8(0xFE), uint8(0x36)})
+			parser.Feed(byte);
+		EXPECT_EQ(parser.TakeAnswers(), std::vector<uint8>{0x21});
+	}
+}

@@ -12,7 +12,7 @@ const uint8 kBytes[] = {'a', 'b', 'c', 'd', 'e'};
 TEST(VirtualLineTest, BytesLeaveOneCharacterTimeApart)
 {
 	CVirtualLine line;
-	line.Queue(kBytes, 3, 1000, kCharacter);
+	line.Queue(kBytes, 3, 1000, kCharacter, 19200);
 	EXPECT_EQ(line.NextDeparture(), 1100);
 	line_output output;
 	line.Release(1099, output);
@@ -21,7 +21,7 @@ TEST(VirtualLineTest, BytesLeaveOneCharacterTimeApart)
 	EXPECT_EQ(output.bytes, (std::vector<uint8>{'a', 'b'}));
 	EXPECT_EQ(output.departures, (std::vector<int64>{1100, 1200}));
 	// Bytes queued while the line is busy wait for it.
-	line.Queue(kBytes + 3, 1, 1250, kCharacter);
+	line.Queue(kBytes + 3, 1, 1250, kCharacter, 19200);
 	line.Release(1399, output);
 	EXPECT_EQ(output.bytes.size(), 3u);
 	line.Release(1400, output);
@@ -33,7 +33,7 @@ TEST(VirtualLineTest, BytesLeaveOneCharacterTimeApart)
 TEST(VirtualLineTest, FlushDiscardsWhatHadNotStartedAndMarksWhereItFell)
 {
 	CVirtualLine line;
-	line.Queue(kBytes, 5, 0, kCharacter);
+	line.Queue(kBytes, 5, 0, kCharacter, 19200);
 	line_output output;
 	line.Release(150, output);
 	// 'b' is on the wire since 100; 'c', 'd' and 'e' are still queued.
@@ -45,14 +45,14 @@ TEST(VirtualLineTest, FlushDiscardsWhatHadNotStartedAndMarksWhereItFell)
 	EXPECT_EQ(output.bytes, (std::vector<uint8>{'a', 'b'}));
 	EXPECT_EQ(output.flushes, (std::vector<size_t>{2}));
 	// The line is free again at once.
-	line.Queue(kBytes, 1, 500, kCharacter);
+	line.Queue(kBytes, 1, 500, kCharacter, 19200);
 	EXPECT_EQ(line.NextDeparture(), 600);
 }
 
 TEST(VirtualLineTest, FlushOfAnIdleLineChangesNothing)
 {
 	CVirtualLine line;
-	line.Queue(kBytes, 2, 0, kCharacter);
+	line.Queue(kBytes, 2, 0, kCharacter, 19200);
 	line_output output;
 	line.Release(500, output);
 	EXPECT_EQ(line.Flush(500), 0u);
@@ -63,12 +63,12 @@ TEST(VirtualLineTest, FlushOfAnIdleLineChangesNothing)
 TEST(VirtualLineTest, FlushBetweenBytesIsReportedBeforeTheNextOnes)
 {
 	CVirtualLine line;
-	line.Queue(kBytes, 3, 0, kCharacter);
+	line.Queue(kBytes, 3, 0, kCharacter, 19200);
 	line_output output;
 	// At 0 the first byte has started: it completes, the other two go.
 	EXPECT_EQ(line.Flush(0), 2u);
 	line.Release(100, output);
-	line.Queue(kBytes + 3, 1, 100, kCharacter);
+	line.Queue(kBytes + 3, 1, 100, kCharacter, 19200);
 	line.Release(200, output);
 	EXPECT_EQ(output.bytes, (std::vector<uint8>{'a', 'd'}));
 	EXPECT_EQ(output.flushes, (std::vector<size_t>{1}));
@@ -77,7 +77,7 @@ TEST(VirtualLineTest, FlushBetweenBytesIsReportedBeforeTheNextOnes)
 TEST(VirtualLineTest, BytesThatWaitedStartBackToBackOnceTheLineIsFree)
 {
 	CVirtualLine line;
-	line.Queue(kBytes, 2, 1000, kCharacter); // busy until 1200
+	line.Queue(kBytes, 2, 1000, kCharacter, 19200); // busy until 1200
 	struct startable_case
 	{
 		int64 ready, now;

@@ -83,24 +83,24 @@ TEST_F(SettingsToolTest, PrintsTheSettingsWithoutWritingThem)
 {
 	const tool_run defaults = run_tool({});
 	EXPECT_EQ(defaults.exitCode, 0) << defaults.err;
-	EXPECT_EQ(defaults.out, "size: 20x2\nport: serial1\ntitle: off\n");
+	EXPECT_EQ(defaults.out, "size: 20x2\nport: serial1\ntitle: off\nspeed: 19200\n");
 	EXPECT_FALSE(std::filesystem::exists(fXdg.SettingsFile()));
 
 	write_settings(40, 4, "/dev/ttyUSB0", true);
-	EXPECT_EQ(run_tool({}).out, "size: 40x4\nport: /dev/ttyUSB0\ntitle: on\n");
+	EXPECT_EQ(run_tool({}).out, "size: 40x4\nport: /dev/ttyUSB0\ntitle: on\nspeed: 19200\n");
 }
 
 TEST_F(SettingsToolTest, ChangesAreWrittenToTheFileTheAddOnReads)
 {
 	const tool_run run = run_tool({"--size", "40x4", "--title", "on"});
 	EXPECT_EQ(run.exitCode, 0) << run.err;
-	EXPECT_EQ(run.out, "size: 40x4\nport: serial1\ntitle: on\n");
+	EXPECT_EQ(run.out, "size: 40x4\nport: serial1\ntitle: on\nspeed: 19200\n");
 
 	EXPECT_EQ(run_tool({"--port", "serial2"}).exitCode, 0);
 	expect_settings_file(40, 4, "serial2", true);
 
 	EXPECT_EQ(run_tool({"--title", "off", "--size", "20x2"}).out,
-	          "size: 20x2\nport: serial2\ntitle: off\n");
+	          "size: 20x2\nport: serial2\ntitle: off\nspeed: 19200\n");
 }
 
 TEST_F(SettingsToolTest, AFifoInPlaceOfTheFileIsReportedAtOnceAndLeftAlone)
@@ -137,6 +137,13 @@ TEST_F(SettingsToolTest, BadValuesExitWithTwoAndLeaveTheFileUntouched)
 	    {"--size", "4 0x2"},
 	    {"--title", "yes"},
 	    {"--title", ""},
+	    {"--speed", "12345"},
+	    {"--speed", "fast"},
+	    {"--speed", "230400"},
+	    {"--set-module-speed", "14400"},
+	    {"--manual", "current"},
+	    {"--set-module-speed", "57600", "--manual", "old"},
+	    {"--set-module-speed", "57600", "--size", "40x4"},
 	    {"--port", ""},
 	    {"--size"},
 	    {"--title", "on", "--frobnicate"},
@@ -206,7 +213,7 @@ TEST_F(SettingsToolTest, PortNamesReachTheTerminalWithoutControlCharacters)
 	// title.
 	write_settings(20, 2, "\033]0;saved\007", false);
 	const tool_run printed = run_tool({});
-	EXPECT_EQ(printed.out, "size: 20x2\nport: ?]0;saved?\ntitle: off\n");
+	EXPECT_EQ(printed.out, "size: 20x2\nport: ?]0;saved?\ntitle: off\nspeed: 19200\n");
 
 	CTestPort port("\033]0;published\007");
 	const tool_run listed = run_tool({"--list-ports"});
@@ -294,16 +301,131 @@ TEST_F(SettingsToolTest, ProbeNamesTheModuleThatAnswersAndTheOneThatDoesNot)
 
 	const tool_run both = run_tool({"--probe"});
 	EXPECT_EQ(both.exitCode, 0) << both.err;
-	EXPECT_NE(both.out.find("lcd: LK204-25 (module type 0x09), firmware 1.9\n"), std::string::npos)
+	EXPECT_NE(both.out.find("lcd: LK204-25 (module type 0x09), firmware 1.9, at 19200 bit/s\n"),
+	          std::string::npos)
 	    << both.out;
 	EXPECT_NE(both.out.find("silent: no answer\n"), std::string::npos) << both.out;
-	// The two questions and nothing else: no byte that could change what a module shows.
-	EXPECT_EQ(silent.Bytes(), (std::vector<uint8_t>{0xFE, 0x37, 0xFE, 0x36}));
+	// The two questions at each speed and nothing else: no byte that could change what a
+	// module shows.
+	std::vector<uint8_t> questions;
+	for (int speed = 0; speed < 5; speed++)
+		questions.insert(questions.end(), {0xFE, 0x37, 0xFE, 0x36});
+	EXPECT_EQ(silent.Bytes(), questions);
 	EXPECT_EQ(module.Screen().LoadedSet(), CModuleScreen::GlyphSet::Custom);
 
 	const tool_run none = run_tool({"--probe", "silent"});
 	EXPECT_EQ(none.exitCode, 1);
 	EXPECT_EQ(none.out, "silent: no answer\n");
+}
+
+TEST_F(SettingsToolTest, TheSpeedIsASettingOfItsOwn)
+{
+	const tool_run run = run_tool({"--speed", "57600"});
+	EXPECT_EQ(run.exitCode, 0) << run.err;
+	EXPECT_EQ(run.out, "size: 20x2\nport: serial1\ntitle: off\nspeed: 57600\n");
+	CGlowbarSettings settings;
+	ASSERT_EQ(settings.Read(), B_OK);
+	EXPECT_EQ(settings.fSerialSpeed, 57600);
+	EXPECT_NE(run_tool({"--list-ports"}).out.find("the add-on's port: serial1 at 57600 bit/s\n"),
+	          std::string::npos);
+	EXPECT_EQ(run_tool({"--size", "40x2"}).out,
+	          "size: 40x2\nport: serial1\ntitle: off\nspeed: 57600\n");
+}
+
+// A module set to another speed than the add-on is found at its own, and the user told how to
+// make them agree; the questions asked at the wrong speeds reached it as noise, so the probe
+// clears its screen at the speed that answered.
+TEST_F(SettingsToolTest, ProbeFindsTheModuleAtItsSpeedAndSaysHowToSetTheAddOnToIt)
+{
+	CModuleEmulator module(20, 2, 57600);
+	ASSERT_EQ(module.Publish("lcd"), B_OK);
+	{
+		BSerialPort port;
+		ASSERT_GT(port.Open("lcd"), 0);
+		ASSERT_EQ(port.SetDataRate(B_57600_BPS), B_OK);
+		ASSERT_EQ(port.Write("before", 6), 6);
+		ASSERT_TRUE(wait_for([&] { return module.Screen().CodeAt(0, 0) == 'b'; }));
+	}
+	const tool_run run = run_tool({"--probe", "lcd"});
+	EXPECT_EQ(run.exitCode, 0) << run.err;
+	EXPECT_EQ(run.out, "lcd: LK204-25 (module type 0x09), firmware 1.9, at 57600 bit/s; the "
+	                   "add-on is set to 19200: glowbar-settings --speed 57600\n");
+	// The attempt at 115200 came before.
+	EXPECT_EQ(module.Stats().speed_mismatch, 4u);
+	EXPECT_EQ(module.Screen().CodeAt(0, 0), CModuleScreen::kBlank) << render_text(module.Screen());
+
+	write_settings(20, 2, "lcd", false);
+	ASSERT_EQ(run_tool({"--speed", "57600"}).exitCode, 0);
+	EXPECT_EQ(run_tool({"--probe", "lcd"}).out,
+	          "lcd: LK204-25 (module type 0x09), firmware 1.9, at 57600 bit/s\n");
+}
+
+// The emulated module answers as an LK204-25, whose manuals of the two generations give FE 39
+// different tables: the tool sends nothing until told which, then moves the module and the
+// add-on together, and the bars come at the new speed.
+TEST_F(SettingsToolTest, SetModuleSpeedMovesTheModuleAndTheAddOnTogether)
+{
+	CModuleEmulator module(20, 2, 19200, kDefaultModuleModel, {ModuleManual::Current, 0x19});
+	ASSERT_EQ(module.Publish("serial1"), B_OK);
+	const tool_run refused = run_tool({"--set-module-speed", "57600"});
+	EXPECT_EQ(refused.exitCode, 1);
+	EXPECT_NE(refused.err.find("LK204-25 (module type 0x09), firmware 1.9: its manuals give FE "
+	                           "39 two different speed tables"),
+	          std::string::npos)
+	    << refused.err;
+	EXPECT_NE(refused.err.find("--manual legacy"), std::string::npos) << refused.err;
+	EXPECT_EQ(module.ModuleSpeed(), 19200);
+	EXPECT_FALSE(std::filesystem::exists(fXdg.SettingsFile()));
+
+	const tool_run moved = run_tool({"--set-module-speed", "57600", "--manual", "current"});
+	EXPECT_EQ(moved.exitCode, 0) << moved.err;
+	EXPECT_EQ(moved.out, "serial1: the module runs at 57600 bit/s now (the current manual's "
+	                     "table), and so does the add-on\n");
+	EXPECT_EQ(module.ModuleSpeed(), 57600);
+	CGlowbarSettings settings;
+	ASSERT_EQ(settings.Read(), B_OK);
+	EXPECT_EQ(settings.fSerialSpeed, 57600);
+	expect_settings(settings, 20, 2, "serial1", false);
+
+	const uint64 noiseBefore = module.Stats().speed_mismatch;
+	CLoadedAddOn addOn;
+	std::unique_ptr<VisualizationPlugin> plugin = addOn.NewPlugin();
+	ASSERT_TRUE(plugin->Init());
+	CTestFrame frame(2, 255);
+	EXPECT_TRUE(wait_for([&] {
+		plugin->Render(&frame.info);
+		return module.Stats().frames >= 5;
+	}));
+	plugin->Cleanup();
+	plugin.reset();
+	EXPECT_EQ(module.Stats().speed_mismatch, noiseBefore);
+	EXPECT_EQ(module.Stats().cut, 0u);
+}
+
+// The wrong table moves the module elsewhere: the user is told, with the way back, and the
+// setting stays with the speed it had.
+TEST_F(SettingsToolTest, SetModuleSpeedWithTheWrongTableSaysHowToRecover)
+{
+	CModuleEmulator module(20, 2, 19200, kDefaultModuleModel, {ModuleManual::Legacy, 0x19});
+	ASSERT_EQ(module.Publish("serial1"), B_OK);
+	const tool_run run = run_tool({"--set-module-speed", "57600", "--manual", "current"});
+	EXPECT_EQ(run.exitCode, 1);
+	// 16 is 57600 bit/s in the current manual's table, 115200 in the legacy one's.
+	EXPECT_EQ(module.ModuleSpeed(), 115200);
+	EXPECT_NE(run.err.find("answers at neither 57600 nor 19200 bit/s now; the add-on's setting "
+	                       "stays 19200 bit/s"),
+	          std::string::npos)
+	    << run.err;
+	EXPECT_NE(run.err.find("manual override jumper"), std::string::npos) << run.err;
+	EXPECT_FALSE(std::filesystem::exists(fXdg.SettingsFile()));
+
+	// The probe finds it where it went.
+	EXPECT_NE(run_tool({"--probe", "serial1"}).out.find("at 115200 bit/s"), std::string::npos);
+	const tool_run back = run_tool({"--speed", "115200"});
+	ASSERT_EQ(back.exitCode, 0);
+	const tool_run home = run_tool({"--set-module-speed", "19200", "--manual", "legacy"});
+	EXPECT_EQ(home.exitCode, 0) << home.err;
+	EXPECT_EQ(module.ModuleSpeed(), 19200);
 }
 
 TEST_F(SettingsToolTest, ProbeAndTestSayWhyAPortCannotBeUsed)
