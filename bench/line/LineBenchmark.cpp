@@ -1,7 +1,8 @@
 // The add-on on an emulated 19200-baud 8N1 module, for each offered size, with bars alone and
 // with the song title: complete frames a second, that as a share of what the line can carry,
 // commands cut by the discard, bytes the discard threw away, and the time from a level change
-// in Render to its bar reaching the module.
+// in Render to its bar reaching the module. Then bars at the faster speeds a module takes:
+// frames a second and the share of the line's time in use, at 19200, 57600 and 115200 bit/s.
 
 #include <bench/support/BenchTable.h>
 #include <bench/support/EmulatedAddOn.h>
@@ -106,6 +107,33 @@ void measure(const line_case& lcd, CTestPlayer& player)
 	                "ms");
 }
 
+// Bars at a line speed: the frame rate follows the speed, less the fixed pause after each frame.
+void measure_speed(int32 columns, int32 rows, int32 bitsPerSecond, CTestPlayer& player)
+{
+	const std::string name = std::to_string(columns) + "x" + std::to_string(rows) + " bars at " +
+	                         std::to_string(bitsPerSecond);
+	CEmulatedAddOn rig(columns, rows, false, "none", bitsPerSecond);
+	VisualizationPlugin& plugin = rig.Plugin();
+	CModuleEmulator& module = rig.Module();
+	player.Service().SetTitle(kLongTitle);
+	plugin.Init();
+	CTestFrame empty(2, 0), full(2, 255);
+	const bigtime_t end = system_time() + kRunTime;
+	for (int32 frame = 0; system_time() < end; frame++) {
+		plugin.Render(frame % 8 < 4 ? &full.info : &empty.info);
+		snooze(kPlayerFramePeriod);
+	}
+	plugin.Cleanup();
+	const module_stats stats = module.Stats();
+	// The share of the span the line was busy: 10 bit times a character.
+	const double lineUse =
+	    stats.seconds > 0 ? 100.0 * double(stats.bytes) * 10 / bitsPerSecond / stats.seconds : 0;
+	print_bench_row("speed", name, "complete frames per second", stats.frames_per_second, "1/s");
+	print_bench_row("speed", name, "line use", lineUse, "%");
+	print_bench_row("speed", name, "cut commands", double(stats.cut), "");
+	print_bench_row("speed", name, "bytes at another speed", double(stats.speed_mismatch), "B");
+}
+
 } // namespace
 
 int main()
@@ -117,5 +145,9 @@ int main()
 	};
 	for (const line_case& lcd : cases)
 		measure(lcd, player);
+	const std::pair<int32, int32> sizes[] = {{20, 2}, {40, 2}, {40, 4}};
+	for (const auto& [columns, rows] : sizes)
+		for (const int32 bitsPerSecond : {19200, 57600, 115200})
+			measure_speed(columns, rows, bitsPerSecond, player);
 	return 0;
 }

@@ -17,13 +17,22 @@ CModuleEmulator& published(CModuleEmulator& module)
 
 } // namespace
 
-CEmulatedAddOn::CEmulatedAddOn(int32 columns, int32 rows, bool title, const char* displayMode)
+CEmulatedAddOn::CEmulatedAddOn(int32 columns, int32 rows, bool title, const char* displayMode,
+                               int32 bitsPerSecond)
     : fConfigHome("XDG_CONFIG_HOME", fFolder.Path()),
       fRuntimeDir("XDG_RUNTIME_DIR", fFolder.Path()), fDisplayMode("GLOWBAR_DISPLAY", displayMode),
-      fModule(columns, rows, CModuleEmulator::kDefaultBitsPerSecond)
+      fModule(columns, rows, bitsPerSecond)
 {
 	published(fModule);
-	write_settings(columns, rows, "serial1", title);
+	CGlowbarSettings settings;
+	settings.fDisplayWidth = static_cast<int8>(columns);
+	settings.fDisplayHeight = static_cast<int8>(rows);
+	settings.fDisplaySongInfo = title;
+	settings.fSerialSpeed = bitsPerSecond;
+	if (settings.Write() != B_OK) {
+		std::fprintf(stderr, "glowbar-bench: cannot write the settings\n");
+		std::exit(1);
+	}
 	fPlugin = fAddOn.NewPlugin();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The built add-on on an emulated LCD, for benchmarks: temporary XDG folders, a module emulator
-// at 19200 bit/s published as "serial1", the settings file written for its size, the add-on
+// at 19200 bit/s (or the speed given) published as "serial1", the settings file written for its
+// size and speed, the add-on
 // loaded with dlopen and one plug-in object created (not yet initialised). Windows follow
 // `displayMode` (GLOWBAR_DISPLAY): none by default, offscreen to have them drawn.
 
@@ -16,7 +17,8 @@
 class CEmulatedAddOn
 {
 public:
-	CEmulatedAddOn(int32 columns, int32 rows, bool title, const char* displayMode = "none");
+	CEmulatedAddOn(int32 columns, int32 rows, bool title, const char* displayMode = "none",
+	               int32 bitsPerSecond = CModuleEmulator::kDefaultBitsPerSecond);
 
 	VisualizationPlugin& Plugin() { return *fPlugin; }
 	CModuleEmulator& Module() { return fModule; }
