@@ -14,7 +14,10 @@
 #include <player/engine/WindowCloser.h>
 #include <player/window/PlayerWindow.h>
 
+#include <player/capture/PcmFormat.h>
 #include <player/desktop/DesktopFollower.h>
+#include <player/desktop/LiveSound.h>
+#include <player/mpd/MpdFollower.h>
 
 #include <cmdline/CommandLine.h>
 #include <module/DisplaySize.h>
@@ -159,13 +162,30 @@ bool save_screen(const CModuleEmulator& emulator, const player_options& options)
 	return saved;
 }
 
+// "PATH[:RATE:BITS:CHANNELS]": the format follows the last '/' and the first ':' after it.
+bool parse_fifo(const std::string& text, CLiveSound::Choice& choice, std::string& error)
+{
+	const size_t slash = text.rfind('/');
+	const size_t colon = text.find(':', slash == std::string::npos ? 0 : slash);
+	choice.fifoPath = text.substr(0, colon);
+	if (colon == std::string::npos)
+		return true;
+	if (parse_pcm_format(text.substr(colon + 1), choice.fifoFormat, error))
+		return true;
+	error = "--fifo takes PATH[:FORMAT]; " + error;
+	return false;
+}
+
 // One run of the player in its steps: the services an add-on finds, the emulated module, the
 // add-on, playing, and one way to end whatever ends the run (its window closed, the last track
 // over, q, a signal).
 class CPlayerRun
 {
 public:
-	explicit CPlayerRun(const player_options& options) : fOptions(options) {}
+	CPlayerRun(const player_options& options, const CLiveSound::Choice& sound)
+	    : fOptions(options), fSoundChoice(sound)
+	{
+	}
 
 	int Run();
 	// Ends the run from any thread, in whatever step it is: a signal came.
@@ -175,23 +195,34 @@ public:
 
 private:
 	bool StartServices();
+	bool StartFollowing();
+	// Serves the title of what is followed, from any thread.
+	void ServeTitle(const std::string& title, const char* source);
+	// MPD's state, from its follower's thread.
+	void MpdChanged(const std::string& title, CMpdFollower::State state);
 	bool LoadAddOn();
 	void Play();
 	// Closes the add-on's windows, cleans it up and deletes it; returns the exit code.
 	int End();
 
 	const player_options& fOptions;
+	const CLiveSound::Choice fSoundChoice;
 	std::atomic<bool> fStopped = false;
+	std::atomic<bool> fFailed = false; // the run ends with status 1
 	// Keeps closing the add-on's windows and alerts from the moment the run ends.
 	CWindowCloser fCloser;
 
 	std::mutex fLock;
 	BMessenger fAppMessenger;     // guarded by fLock; invalid until the application exists
 	bool fConsoleRunning = false; // guarded by fLock
+	bool fFollowedPaused = false; // guarded by fLock; what the followed player does
+	CPlayer* fPlaying = nullptr;  // guarded by fLock; told fFollowedPaused once it plays
 
 	std::unique_ptr<CFrontEndService, service_quitter> fService;
 	CPlayerState fState;
+	std::unique_ptr<CLiveSound> fLive;
 	std::unique_ptr<CDesktopFollower> fDesktop;
+	std::unique_ptr<CMpdFollower> fMpd;
 	std::unique_ptr<CPlayerApp> fApp;
 	std::unique_ptr<CModuleEmulator> fEmulator;
 	std::unique_ptr<CVisualizationAddOn> fAddOn;
@@ -237,23 +268,8 @@ bool CPlayerRun::StartServices()
 {
 	fService.reset(new CFrontEndService);
 	fService->Run();
-	if (fOptions.followDesktop) {
-		std::string error;
-		fDesktop = CDesktopFollower::Open(
-		    fOptions.sourceName, fOptions.mprisName, fOptions.title,
-		    [this](const std::string& title) {
-			    fService->SetTitle(title.c_str());
-			    fState.SetTrack(title, -1, 1, 1);
-			    if (fOptions.verbose)
-				    fprintf(stderr, "glowbar-player: the desktop plays '%s'\n",
-				            terminal_text(title).c_str());
-		    },
-		    error);
-		if (fDesktop == nullptr) {
-			fprintf(stderr, "glowbar-player: %s\n", terminal_text(error).c_str());
-			return false;
-		}
-	}
+	if ((fOptions.followDesktop || fOptions.followMpd) && !StartFollowing())
+		return false;
 	fApp = std::make_unique<CPlayerApp>(*fService);
 	if (fApp->InitCheck() != B_OK) {
 		fprintf(stderr, "glowbar-player: cannot serve as the player '%s': %s\n",
@@ -264,6 +280,63 @@ bool CPlayerRun::StartServices()
 	std::lock_guard lock(fLock);
 	fAppMessenger = BMessenger(fApp.get());
 	return true;
+}
+
+bool CPlayerRun::StartFollowing()
+{
+	std::string error;
+	fLive = CLiveSound::Open(fSoundChoice, error);
+	if (fLive == nullptr) {
+		fprintf(stderr, "glowbar-player: %s\n", terminal_text(error).c_str());
+		return false;
+	}
+	if (fOptions.verbose)
+		fprintf(stderr, "glowbar-player: following the sound from %s\n",
+		        terminal_text(fLive->Name()).c_str());
+	if (fOptions.followMpd) {
+		fMpd = std::make_unique<CMpdFollower>(
+		    fOptions.mpdAddress,
+		    [this](const std::string& title, CMpdFollower::State state) {
+			    MpdChanged(title, state);
+		    },
+		    [this](const std::string& reason) {
+			    fprintf(stderr, "glowbar-player: %s\n", terminal_text(reason).c_str());
+			    fFailed = true;
+			    Stop();
+		    });
+		fMpd->Start();
+		return true;
+	}
+	// A box without a desktop has no session bus either: its sound is enough.
+	fDesktop = CDesktopFollower::Open(
+	    fOptions.mprisName, fOptions.title, !fLive->FromSoundServer(),
+	    [this](const std::string& title) { ServeTitle(title, "the desktop"); }, error);
+	if (fDesktop == nullptr) {
+		fprintf(stderr, "glowbar-player: %s\n", terminal_text(error).c_str());
+		return false;
+	}
+	return true;
+}
+
+void CPlayerRun::ServeTitle(const std::string& title, const char* source)
+{
+	fService->SetTitle(title.c_str());
+	fState.SetTrack(title, -1, 1, 1);
+	if (fOptions.verbose)
+		fprintf(stderr, "glowbar-player: %s plays '%s'\n", source, terminal_text(title).c_str());
+}
+
+void CPlayerRun::MpdChanged(const std::string& title, CMpdFollower::State state)
+{
+	ServeTitle(fOptions.title.empty() ? title : fOptions.title, "MPD");
+	// Paused or stopped, the bars fall as in the player's own pause; with MPD away nothing says
+	// the sound is not to be shown.
+	const bool paused =
+	    state == CMpdFollower::State::Paused || state == CMpdFollower::State::Stopped;
+	std::lock_guard lock(fLock);
+	fFollowedPaused = paused;
+	if (fPlaying != nullptr)
+		fPlaying->SetPaused(paused);
 }
 
 bool CPlayerRun::LoadAddOn()
@@ -285,19 +358,20 @@ bool CPlayerRun::LoadAddOn()
 
 void CPlayerRun::Play()
 {
-	fOutput = fDesktop != nullptr ? fDesktop->Output()
-	                              : open_audio_output(fOptions.mute, fOptions.verbose);
+	fOutput =
+	    fLive != nullptr ? fLive->Output() : open_audio_output(fOptions.mute, fOptions.verbose);
 	CPlayer::Options playing;
 	playing.duration = fOptions.duration;
 	playing.title = fOptions.title;
 	playing.verbose = fOptions.verbose;
 	fPlayer = std::make_unique<CPlayer>(
-	    fDesktop != nullptr ? std::vector<CPlayer::Track>{fDesktop->Track()}
-	                        : tracks_for(fOptions.files),
+	    fLive != nullptr ? std::vector<CPlayer::Track>{fLive->Track()} : tracks_for(fOptions.files),
 	    *fOutput, fState, [this](const VisAudioInfoStruct& frame) { fAddOn->Render(frame); },
 	    [this](const SongInfoStruct& song) {
 		    if (fDesktop != nullptr)
 			    fDesktop->ServeTitle();
+		    else if (fMpd != nullptr)
+			    MpdChanged(fMpd->Title(), fMpd->PlayState());
 		    else
 			    fService->SetTitle(song.title);
 		    fAddOn->SongInfo(song);
@@ -336,6 +410,11 @@ void CPlayerRun::Play()
 		opened->Show();
 	}
 
+	{
+		std::lock_guard lock(fLock);
+		fPlaying = fPlayer.get();
+		fPlaying->SetPaused(fFollowedPaused);
+	}
 	fPlayer->Start([] { be_app->PostMessage(B_QUIT_REQUESTED); });
 	fApp->Run();
 }
@@ -347,6 +426,8 @@ int CPlayerRun::End()
 		fPlayer->Quit();
 		fPlayer->Wait();
 	}
+	// MPD's news no longer reaches the player, nor the service after the run.
+	fMpd.reset();
 	CPlayerWindow::Close(fWindow);
 	{
 		std::lock_guard lock(fLock);
@@ -374,7 +455,7 @@ int CPlayerRun::End()
 		        closed.size() == 1 ? "window" : "windows", titles.c_str());
 	}
 
-	if (!saved)
+	if (!saved || fFailed)
 		return 1;
 	if (fStopped)
 		return 0;
@@ -403,9 +484,15 @@ int main(int argc, char** argv)
 		if (!output->empty() && !check_output_file("glowbar-player", *output))
 			return 1;
 
+	CLiveSound::Choice sound;
+	sound.alsaDevice = options.alsaDevice;
+	sound.serverSource = options.sourceName;
+	if (!options.fifo.empty() && !parse_fifo(options.fifo, sound, error))
+		return usage_error("glowbar-player", error);
+
 	// Before any thread starts, so that every thread leaves the signals to it.
 	CPlayerSignals signals;
-	CPlayerRun run(options);
+	CPlayerRun run(options, sound);
 	if (signals.Start([&run](int) { run.Stop(); }, [&run] { run.Redraw(); }) != B_OK) {
 		fprintf(stderr, "glowbar-player: cannot watch for signals: %s\n", strerror(errno));
 		return 1;

@@ -1,8 +1,6 @@
 #include "DesktopFollower.h"
 
-#include <player/desktop/LiveOutput.h>
 #include <player/desktop/MprisFollower.h>
-#include <player/desktop/PulseMonitorSource.h>
 
 #include <TerminalText.h>
 
@@ -15,66 +13,91 @@ constexpr bigtime_t kBusTimeout = 5000000;
 
 } // namespace
 
-std::unique_ptr<CDesktopFollower> CDesktopFollower::Open(const std::string& sourceName,
-                                                         const std::string& mprisName,
+std::unique_ptr<CDesktopFollower> CDesktopFollower::Open(const std::string& mprisName,
                                                          const std::string& fixedTitle,
-                                                         TitleHook serve, std::string& error)
+                                                         bool busOptional, TitleHook serve,
+                                                         std::string& error)
 {
-	std::unique_ptr<CDesktopFollower> follower(new CDesktopFollower(fixedTitle, std::move(serve)));
-	std::unique_ptr<CPulseMonitorSource> sound = CPulseMonitorSource::Open(sourceName, error);
-	if (sound == nullptr)
-		return nullptr;
-	follower->fSourceName = sound->SourceName();
-	follower->fSound = std::move(sound);
-	if (fixedTitle.empty()) {
-		CDesktopFollower* self = follower.get();
-		follower->fTitles = std::make_unique<CMprisFollower>(
-		    mprisName, [self](const std::string&) { self->ServeTitle(); });
-		if (!follower->fTitles->Start(kBusTimeout, error))
+	std::unique_ptr<CDesktopFollower> follower(
+	    new CDesktopFollower(mprisName, fixedTitle, std::move(serve)));
+	if (!fixedTitle.empty())
+		return follower;
+	std::unique_ptr<CMprisFollower> titles = follower->Connect(error);
+	if (titles == nullptr) {
+		if (!busOptional)
 			return nullptr;
+		fprintf(stderr, "glowbar-player: %s; showing no title, looking again every %d s\n",
+		        terminal_text(error).c_str(), int(kRetryInterval / 1000000));
+		error.clear();
+		follower->fLooking = std::thread(&CDesktopFollower::LookForBus, follower.get());
+		return follower;
 	}
+	std::lock_guard<std::mutex> lock(follower->fLock);
+	follower->fTitles = std::move(titles);
 	return follower;
 }
 
-CDesktopFollower::CDesktopFollower(const std::string& fixedTitle, TitleHook serve)
-    : fFixedTitle(fixedTitle), fServe(std::move(serve))
+CDesktopFollower::CDesktopFollower(const std::string& mprisName, const std::string& fixedTitle,
+                                   TitleHook serve)
+    : fMprisName(mprisName), fFixedTitle(fixedTitle), fServe(std::move(serve))
 {
 }
 
-// The bus follower's thread stops before the rest goes.
-CDesktopFollower::~CDesktopFollower() = default;
-
-CPlayer::Track CDesktopFollower::Track()
+// The bus follower's thread stops before the rest goes; a title it serves meanwhile is the
+// fixed one.
+CDesktopFollower::~CDesktopFollower()
 {
-	return {"the desktop's sound from " + fSourceName, "",
-	        [this](std::string& error) -> std::unique_ptr<IAudioSource> {
-		        if (fSound == nullptr)
-			        error = "the desktop's sound is being played already";
-		        return std::move(fSound);
-	        }};
+	std::unique_ptr<CMprisFollower> titles;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fStopping = true;
+		fStop.notify_all();
+	}
+	if (fLooking.joinable())
+		fLooking.join();
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		titles = std::move(fTitles);
+	}
 }
 
-std::unique_ptr<IAudioOutput> CDesktopFollower::Output() const
+std::unique_ptr<CMprisFollower> CDesktopFollower::Connect(std::string& error)
 {
-	return std::make_unique<CLiveOutput>();
+	auto titles =
+	    std::make_unique<CMprisFollower>(fMprisName, [this](const std::string&) { ServeTitle(); });
+	if (!titles->Start(kBusTimeout, error))
+		return nullptr;
+	return titles;
+}
+
+void CDesktopFollower::LookForBus()
+{
+	std::unique_lock<std::mutex> lock(fLock);
+	while (!fStop.wait_for(lock, std::chrono::microseconds(kRetryInterval),
+	                       [this] { return fStopping; })) {
+		lock.unlock();
+		std::string error;
+		std::unique_ptr<CMprisFollower> titles = Connect(error);
+		lock.lock();
+		if (titles != nullptr) {
+			fTitles = std::move(titles);
+			lock.unlock();
+			fprintf(stderr, "glowbar-player: found the session bus; following its titles\n");
+			// What the bus said before the follower was kept here.
+			ServeTitle();
+			return;
+		}
+	}
 }
 
 void CDesktopFollower::ServeTitle()
 {
-	std::lock_guard<std::mutex> lock(fServing);
-	fServe(fTitles != nullptr ? fTitles->Title() : fFixedTitle);
-}
-
-int list_sound_sources()
-{
-	std::vector<CPulseMonitorSource::SourceEntry> sources;
-	std::string error;
-	if (!CPulseMonitorSource::ListSources(sources, error)) {
-		fprintf(stderr, "glowbar-player: %s\n", terminal_text(error).c_str());
-		return 1;
+	std::lock_guard<std::mutex> serving(fServing);
+	std::string title = fFixedTitle;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		if (fTitles != nullptr)
+			title = fTitles->Title();
 	}
-	for (const CPulseMonitorSource::SourceEntry& source : sources)
-		printf("%s\t%s\n", terminal_text(source.name).c_str(),
-		       terminal_text(source.description).c_str());
-	return 0;
+	fServe(title);
 }

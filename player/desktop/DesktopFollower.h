@@ -1,49 +1,51 @@
 #pragma once
 
-#include <player/engine/AudioOutput.h>
-#include <player/engine/Player.h>
+#include <SupportDefs.h>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 class CMprisFollower;
 
-// What the desktop plays, as the player's one endless track: the sound of the sound server's
-// monitor source, and the title of the media player that reports what it plays.
+// The title of what the desktop plays: from the media player that reports it on the session
+// bus, or fixed. A box without a desktop has no bus: there the title stays empty, which is said
+// once, and the bus is looked for again every kRetryInterval.
 class CDesktopFollower
 {
 public:
+	static constexpr bigtime_t kRetryInterval = 3000000;
+
 	// Serves a title: to the FrontEnd service, to the views.
 	using TitleHook = std::function<void(const std::string& title)>;
 
-	// Connects to the sound server, then to the session bus unless a fixed title is given.
-	// On failure says why in error ("no sound server: ...", "no session bus: ...").
-	static std::unique_ptr<CDesktopFollower> Open(const std::string& sourceName,
-	                                              const std::string& mprisName,
-	                                              const std::string& fixedTitle, TitleHook serve,
-	                                              std::string& error);
+	// Connects to the session bus unless a fixed title is given. Without busOptional a missing
+	// bus fails, with the reason in error ("no session bus: ...").
+	static std::unique_ptr<CDesktopFollower> Open(const std::string& mprisName,
+	                                              const std::string& fixedTitle, bool busOptional,
+	                                              TitleHook serve, std::string& error);
 	~CDesktopFollower();
 
-	// The track that plays the desktop's sound; it can be opened once.
-	CPlayer::Track Track();
-	// Nothing is played back: the desktop's own output would only hear itself again.
-	std::unique_ptr<IAudioOutput> Output() const;
 	// Serves the title that holds now; called again for each change.
 	void ServeTitle();
 
 private:
-	CDesktopFollower(const std::string& fixedTitle, TitleHook serve);
+	CDesktopFollower(const std::string& mprisName, const std::string& fixedTitle, TitleHook serve);
 
+	std::unique_ptr<CMprisFollower> Connect(std::string& error);
+	void LookForBus();
+
+	const std::string fMprisName;
 	const std::string fFixedTitle;
 	const TitleHook fServe;
-	std::mutex fServing; // one title served at a time, so the last one served is the newest
-	std::unique_ptr<IAudioSource> fSound; // until the track opens it
-	std::string fSourceName;
-	std::unique_ptr<CMprisFollower> fTitles;
-};
+	std::mutex fServing;  // one title served at a time, so the last one served is the newest
+	std::thread fLooking; // while there is no bus
 
-// Writes the sound server's sources to standard output, a name and a description a line;
-// the exit status for the player.
-int list_sound_sources();
+	std::mutex fLock;
+	std::condition_variable fStop;           // used with fLock
+	bool fStopping = false;                  // guarded by fLock
+	std::unique_ptr<CMprisFollower> fTitles; // guarded by fLock
+};

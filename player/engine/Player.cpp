@@ -136,6 +136,13 @@ void CPlayer::TogglePause()
 	fWake.notify_all();
 }
 
+void CPlayer::SetPaused(bool paused)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fPauseWanted = paused;
+	fWake.notify_all();
+}
+
 void CPlayer::Next()
 {
 	std::lock_guard<std::mutex> lock(fLock);

@@ -48,6 +48,8 @@ public:
 	// Starts playing; finished is called from the player's thread once it is done.
 	void Start(std::function<void()> finished);
 	void TogglePause();
+	// Pauses or plays on, whatever it did: for a follower told what the followed player does.
+	void SetPaused(bool paused);
 	void Next();
 	void Quit();
 	// Waits until the player's thread has ended.

@@ -29,9 +29,22 @@ const char* const kPlayerUsage =
     "                           the session bus (MPRIS): the one playing, else the one used last\n"
     "  --source NAME            with --follow-desktop, record this source instead of the\n"
     "                           monitor of the default output\n"
-    "  --list-sources           list the sound server's sources and exit\n"
+    "  --list-sources           list the sound server's sources (without one, ALSA's capture\n"
+    "                           PCMs) and exit\n"
     "  --mpris NAME             with --follow-desktop, take the title from this player only\n"
     "                           (the end of its bus name: vlc for org.mpris.MediaPlayer2.vlc)\n"
+    "  --follow-mpd[=HOST[:PORT]]\n"
+    "                           play nothing: show what MPD plays, its title (\"Artist - Title\")\n"
+    "                           and state from MPD's protocol, its sound from --fifo or --alsa,\n"
+    "                           else the sound server's monitor source; HOST as mpc takes it\n"
+    "                           (PASSWORD@HOST, a socket path, @ABSTRACT), else MPD_HOST and\n"
+    "                           MPD_PORT, else localhost:6600\n"
+    "  --fifo PATH[:FORMAT]     with --follow-desktop or --follow-mpd, the sound as raw PCM\n"
+    "                           from the named pipe PATH, as MPD's fifo output writes it;\n"
+    "                           FORMAT is RATE:BITS:CHANNELS (default 44100:16:2), BITS 16,\n"
+    "                           24 (in 32), 32 or f (float), little-endian, interleaved\n"
+    "  --alsa DEVICE            with --follow-desktop or --follow-mpd, the sound from this ALSA\n"
+    "                           capture PCM (hw:Loopback,1,0, a dsnoop, a line-in)\n"
     "  --verbose                say more about what happens, on stderr\n"
     "  --help                   this text\n"
     "  --version                the player's version\n"
@@ -76,6 +89,10 @@ bool parse_player_options(int argc, char** argv, player_options& options, std::s
 	    .Value("source", name_rule(options.sourceName), kNeedsName)
 	    .Flag("list-sources", options.listSources)
 	    .Value("mpris", name_rule(options.mprisName), kNeedsName)
+	    .OptionalValue("follow-mpd", options.followMpd, name_rule(options.mpdAddress),
+	                   "{option}= needs an address, or leave out the '='")
+	    .Value("fifo", name_rule(options.fifo), "{option} needs a path")
+	    .Value("alsa", name_rule(options.alsaDevice), "{option} needs a device")
 	    .Flag("verbose", options.verbose)
 	    .Flag("help", options.help)
 	    .Letter('h')
@@ -92,8 +109,26 @@ bool parse_player_options(int argc, char** argv, player_options& options, std::s
 		error = "--source and --mpris need --follow-desktop";
 		return false;
 	}
-	if (options.followDesktop && !options.files.empty()) {
-		error = "--follow-desktop plays no files";
+	if (options.followDesktop && options.followMpd) {
+		error = "--follow-desktop and --follow-mpd follow one thing each; give one";
+		return false;
+	}
+	if ((options.followDesktop || options.followMpd) && !options.files.empty()) {
+		error = std::string(options.followDesktop ? "--follow-desktop" : "--follow-mpd") +
+		        " plays no files";
+		return false;
+	}
+	if ((!options.fifo.empty() || !options.alsaDevice.empty()) && !options.followDesktop &&
+	    !options.followMpd) {
+		error = "--fifo and --alsa need --follow-desktop or --follow-mpd";
+		return false;
+	}
+	if (!options.fifo.empty() && !options.alsaDevice.empty()) {
+		error = "the sound comes from one place: give --fifo or --alsa";
+		return false;
+	}
+	if (!options.sourceName.empty() && (!options.fifo.empty() || !options.alsaDevice.empty())) {
+		error = "--source names a sound server's source; --fifo and --alsa need none";
 		return false;
 	}
 	return true;

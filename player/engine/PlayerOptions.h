@@ -21,6 +21,10 @@ struct player_options
 	bool followDesktop = false; // the desktop's sound and title instead of files
 	std::string sourceName;     // empty: the monitor of the default output
 	std::string mprisName;      // empty: any media player
+	bool followMpd = false;     // MPD's title and state instead of files
+	std::string mpdAddress;     // empty: MPD_HOST and MPD_PORT
+	std::string fifo;           // PATH[:RATE:BITS:CHANNELS]; the followed sound from a FIFO
+	std::string alsaDevice;     // the followed sound from this ALSA capture PCM
 	bool listSources = false;
 	bool verbose = false;
 	bool mute = false;
