@@ -24,3 +24,12 @@ inline std::vector<std::string> lines_of(const std::string& text)
 		lines.push_back(line);
 	return lines;
 }
+
+// How often part occurs in text, overlapping or not.
+inline size_t count_of(const std::string& text, const std::string& part)
+{
+	size_t count = 0;
+	for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+		count++;
+	return count;
+}

@@ -6,7 +6,7 @@
 
 bool write_tone_file(const std::string& path, int format, int sampleRate,
                      const std::vector<double>& channelHz, double seconds, const std::string& title,
-                     std::string& error)
+                     std::string& error, const std::string& artist)
 {
 	SF_INFO info{};
 	info.samplerate = sampleRate;
@@ -19,6 +19,8 @@ bool write_tone_file(const std::string& path, int format, int sampleRate,
 	}
 	if (!title.empty())
 		sf_set_string(file, SF_STR_TITLE, title.c_str());
+	if (!artist.empty())
+		sf_set_string(file, SF_STR_ARTIST, artist.c_str());
 	const sf_count_t frames = sf_count_t(seconds * sampleRate);
 	// In blocks: libvorbis's encoder overflows its stack on very long single writes.
 	constexpr sf_count_t kBlock = 4096;

@@ -2,6 +2,7 @@
 // driver as it would drive a module: its own server on 127.0.0.1, a small client of its text
 // protocol, and the emulated screen checked cell by cell.
 
+#include <tests/harness/LocalPort.h>
 #include <tests/harness/ScreenCells.h>
 #include <tests/harness/TemporaryFolder.h>
 #include <tests/mtxorb/DriverProcess.h>
@@ -29,23 +30,6 @@ std::string driver_folder()
 			return folder;
 	}
 	return "";
-}
-
-// A TCP port on 127.0.0.1 that nobody listens on now.
-int free_local_port()
-{
-	int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-	sockaddr_in address{};
-	address.sin_family = AF_INET;
-	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	socklen_t length = sizeof(address);
-	int port = -1;
-	if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-	    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-		port = ntohs(address.sin_port);
-	if (fd >= 0)
-		close(fd);
-	return port;
 }
 
 // A client of LCDd's text protocol: a line out, its answer line back.
