@@ -33,6 +33,7 @@ const fs::path kLibraryFolder = kPrefix / GLOWBAR_INSTALL_LIBDIR;
 const fs::path kHelpFolder = kPrefix / GLOWBAR_INSTALL_HELPDIR;
 const fs::path kManFolder = kPrefix / "share/man/man1";
 const fs::path kUnit = kPrefix / "lib/systemd/user/glowbar-follow.service";
+const fs::path kBoxUnit = kPrefix / "lib/systemd/system/glowbar-mpd.service";
 const char* const kPrograms[] = {"glowbar-player", "glowbar-settings", "mtxorb-emu"};
 
 std::set<std::string> files_in(const fs::path& folder)
@@ -106,7 +107,7 @@ TEST(InstalledTreeTest, HoldsTheProgramsTheirLibrariesAndTheirDataAndNoTestOrBen
 	      "share/icons/hicolor/48x48/apps/glowbar-player.png",
 	      "share/icons/hicolor/256x256/apps/glowbar-player.png", "share/doc/glowbar/README.md",
 	      "share/doc/glowbar/copyright", "share/doc/glowbar/changelog.gz",
-	      "lib/systemd/user/glowbar-follow.service"})
+	      "lib/systemd/user/glowbar-follow.service", "lib/systemd/system/glowbar-mpd.service"})
 		EXPECT_TRUE(fs::is_regular_file(kPrefix / data)) << data;
 	for (const char* program : kPrograms)
 		EXPECT_TRUE(fs::is_regular_file(kManFolder / (std::string(program) + ".1.gz"))) << program;
@@ -202,6 +203,24 @@ TEST(InstalledTreeTest, UserServiceRunsTheInstalledPlayerFollowingTheDesktop)
 	const program_run verified =
 	    run_program({"systemd-analyze", "--user", "verify", kUnit},
 	                {{"XDG_RUNTIME_DIR", programs.Runtime()}, {"MANPATH", kPrefix / "share/man"}});
+	EXPECT_EQ(verified.exit, 0) << verified.errors;
+	EXPECT_EQ(verified.output + verified.errors, "");
+}
+
+TEST(InstalledTreeTest, BoxServiceRunsTheInstalledPlayerFollowingMpdAsTheNamedUser)
+{
+	const std::string unit = read_file(kBoxUnit);
+	const fs::path player = kPrefix / "bin/glowbar-player";
+	EXPECT_EQ(unit_values(unit, "ExecStart"),
+	          std::vector<std::string>{player.string() + " --follow-mpd --fifo /tmp/mpd.fifo"})
+	    << unit;
+	EXPECT_EQ(unit_values(unit, "After"), std::vector<std::string>{"mpd.service sound.target"});
+	EXPECT_EQ(unit_values(unit, "Restart"), std::vector<std::string>{"on-failure"});
+	EXPECT_EQ(unit_values(unit, "User").size(), 1u) << unit;
+	EXPECT_EQ(unit_values(unit, "WantedBy"), std::vector<std::string>{"multi-user.target"});
+
+	const program_run verified = run_program({"systemd-analyze", "--system", "verify", kBoxUnit},
+	                                         {{"MANPATH", kPrefix / "share/man"}});
 	EXPECT_EQ(verified.exit, 0) << verified.errors;
 	EXPECT_EQ(verified.output + verified.errors, "");
 }
