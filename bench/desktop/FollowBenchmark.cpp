@@ -2,8 +2,7 @@
 // own, the LCD on a separate mtxorb-emu, no terminal and no display. The CPU it takes, as a
 // share of one core, in all and by thread.
 
-#include <bench/support/BenchTable.h>
-#include <bench/support/ThreadCpuTimes.h>
+#include <bench/support/CpuShares.h>
 #include <tests/harness/PlayerProcess.h>
 #include <tests/harness/SessionBus.h>
 #include <tests/harness/SoundServer.h>
@@ -68,13 +67,8 @@ int main()
 	CPlayerProcess player({{kBinDir + "/glowbar-player", "--follow-desktop"}, environment});
 	snooze(kSettleTime);
 
-	const pid_t pid = player.Pid();
 	// The follower's threads all live from its start to its end, so none is missed.
-	const auto before = thread_cpu_seconds(pid);
-	const bigtime_t start = system_time();
-	snooze(kMeasureTime);
-	const auto after = thread_cpu_seconds(pid);
-	const double seconds = double(system_time() - start) / 1e6;
+	const cpu_shares shares = measure_cpu_shares(player.Pid(), kMeasureTime);
 	const bool alive = player.Started() && !player.Wait(0); // Wait(0) only looks
 	player.Signal(SIGTERM);
 	player.Wait(10000000);
@@ -86,19 +80,6 @@ int main()
 		return 0;
 	}
 
-	double total = 0;
-	std::map<std::string, double> used;
-	for (const auto& [thread, ran] : after) {
-		const auto earlier = before.find(thread);
-		used[thread] = ran - (earlier != before.end() ? earlier->second : 0);
-		total += used[thread];
-	}
-	print_bench_row("desktop", "follow: whole process", "CPU, share of one core",
-	                100.0 * total / seconds, "%");
-	for (const auto& [thread, ran] : used) {
-		if (ran > 0)
-			print_bench_row("desktop", "follow: " + thread, "CPU, share of one core",
-			                100.0 * ran / seconds, "%");
-	}
+	print_cpu_rows("desktop", "follow", shares);
 	return 0;
 }

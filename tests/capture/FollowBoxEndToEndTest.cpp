@@ -2,7 +2,7 @@
 // sound server nor a session bus. ALSA's PCM is the test's own, in an .asoundrc of its own: the
 // file plug-in reading its capture from a named pipe the test writes.
 
-#include <tests/desktop/BandTones.h>
+#include <tests/harness/BandTones.h>
 #include <tests/harness/PcmWriter.h>
 #include <tests/harness/PlayerProcess.h>
 #include <tests/harness/ScreenCells.h>

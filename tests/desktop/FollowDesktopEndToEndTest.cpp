@@ -1,7 +1,7 @@
 // glowbar-player --follow-desktop as users run it, with a sound server and a session bus of
 // the test's own.
 
-#include <tests/desktop/BandTones.h>
+#include <tests/harness/BandTones.h>
 #include <tests/harness/PlayerProcess.h>
 #include <tests/harness/ScreenCells.h>
 #include <tests/harness/SessionBus.h>

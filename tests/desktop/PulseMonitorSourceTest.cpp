@@ -2,7 +2,7 @@
 
 #include <player/desktop/PulseMonitorSource.h>
 
-#include <tests/desktop/BandTones.h>
+#include <tests/harness/BandTones.h>
 #include <tests/harness/SoundServer.h>
 #include <tests/harness/TemporaryFolder.h>
 #include <tests/harness/WaitFor.h>

@@ -106,7 +106,8 @@ void CTonePlayer::Run(std::string server, std::string sink)
 	while (!fQuit) {
 		for (size_t i = 0; i < samples.size(); i++) {
 			const double time = double(frame + int64(i) / channels) / kToneRate;
-			samples[i] = float(0.5 * std::sin(2 * M_PI * fFrequencies[i % channels] * time));
+			samples[i] =
+			    fMuted ? 0.0f : float(0.5 * std::sin(2 * M_PI * fFrequencies[i % channels] * time));
 		}
 		frame += kToneRate / 100;
 		if (pa_simple_write(stream, samples.data(), samples.size() * sizeof(float), &error) < 0)

@@ -49,6 +49,8 @@ public:
 
 	// Whether the server took the stream (after the first write).
 	bool Playing() const { return fPlaying; }
+	// Silence instead of the tones from the next hundredth of a second on, or the tones again.
+	void SetMuted(bool muted) { fMuted = muted; }
 
 private:
 	void Run(std::string server, std::string sink);
@@ -56,5 +58,6 @@ private:
 	std::vector<double> fFrequencies;
 	std::atomic<bool> fQuit = false;
 	std::atomic<bool> fPlaying = false;
+	std::atomic<bool> fMuted = false;
 	std::thread fThread;
 };
