@@ -22,10 +22,11 @@ std::string cleaned(const char* tag)
 	return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// The file's name without folder and extension; a name that is all extension stays whole.
+// The file's name without folder and extension, cleaned as a tag; a name that is all extension
+// stays whole.
 std::string file_name(const char* uri)
 {
-	std::string name = cleaned(uri);
+	std::string name = uri != nullptr ? uri : "";
 	while (!name.empty() && name.back() == '/')
 		name.pop_back();
 	const size_t slash = name.rfind('/');
@@ -34,16 +35,19 @@ std::string file_name(const char* uri)
 	const size_t dot = name.rfind('.');
 	if (dot != std::string::npos && dot > 0)
 		name.erase(dot);
-	return name;
+	return cleaned(name.c_str());
 }
 
-// Cut to the record's room, never inside a UTF-8 character.
+// Cut to the record's room, never inside a UTF-8 character, never ending in a space.
 std::string fitted(std::string text)
 {
 	if (text.size() <= kMostTitleBytes)
 		return text;
 	size_t end = kMostTitleBytes;
 	while (end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80)
+		end--;
+	// Nor with the spaces that were inside before the cut.
+	while (end > 0 && text[end - 1] == ' ')
 		end--;
 	text.resize(end);
 	return text;

@@ -9,6 +9,8 @@
 TEST(MpdTitleTest, TakesArtistAndTitleElseTitleElseNameElseTheFilesName)
 {
 	const std::string longTitle(200, 'x');
+	// Spaces where the cut falls are cut as well.
+	const std::string spaced = std::string(100, 'x') + std::string(10, ' ') + "y";
 	// "é" is two bytes: a cut at the record's 103 bytes falls inside the one that ends there.
 	std::string accented = std::string(102, 'a') + "é";
 	const struct
@@ -27,8 +29,10 @@ TEST(MpdTitleTest, TakesArtistAndTitleElseTitleElseNameElseTheFilesName)
 	    {nullptr, nullptr, nullptr, ".hidden", ".hidden"},
 	    {nullptr, nullptr, nullptr, "music/", "music"},
 	    {nullptr, nullptr, nullptr, nullptr, ""},
+	    {nullptr, nullptr, nullptr, "/\x0e song .flac", "song"},
 	    {"A\tB", "Line\nbreak\x1b[2J\x7f", nullptr, "x.wav", "A B - Line break [2J"},
 	    {nullptr, longTitle.c_str(), nullptr, "x.wav", std::string(103, 'x')},
+	    {nullptr, spaced.c_str(), nullptr, "x.wav", std::string(100, 'x')},
 	    {nullptr, accented.c_str(), nullptr, "x.wav", std::string(102, 'a')},
 	    {nullptr, "\xff\xfe bytes", nullptr, "x.wav", "\xff\xfe bytes"},
 	};
