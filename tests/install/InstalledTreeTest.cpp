@@ -172,6 +172,42 @@ TEST(InstalledTreeTest, ManualPagesAreCleanAndNameEveryOptionOfTheirProgramsHelp
 	}
 }
 
+// What the README and the manual pages say of a program is what the program says and does.
+TEST(InstalledTreeTest, ReadmeAndManualPagesAgreeWithThePrograms)
+{
+	const CInstalledPrograms programs(kPrefix / "bin", kLibraryFolder);
+
+	// The add-on's default folder, as --help gives it.
+	const std::string help = programs.Run("glowbar-player", {"--help"}).output;
+	std::smatch folder;
+	ASSERT_TRUE(std::regex_search(help, folder, std::regex(R"(else in (\S+) from the player)")))
+	    << help;
+	const std::string page =
+	    std::regex_replace(manual_page("glowbar-player"), std::regex(R"(\\-)"), "-");
+	EXPECT_NE(page.find(".RI ( " + folder[1].str() + "\nfrom the player's folder)"),
+	          std::string::npos)
+	    << "glowbar-player(1) names another add-on folder than --help's " << folder[1];
+
+	// The README's settings example: the commands it shows, then the tool's own words.
+	const std::string readme = read_file(kPrefix / "share/doc/glowbar/README.md");
+	const std::string port = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+	const std::string set = "glowbar-settings --port " + port + " --size 40x4 --title on";
+	ASSERT_NE(readme.find("       " + set + "\n"), std::string::npos) << readme;
+	ASSERT_EQ(
+	    programs.Run("glowbar-settings", {"--port", port, "--size", "40x4", "--title", "on"}).exit,
+	    0);
+	const program_run shown = programs.Run("glowbar-settings", {});
+	ASSERT_EQ(shown.exit, 0);
+	std::string example;
+	std::istringstream lines(shown.output);
+	for (std::string line; std::getline(lines, line);)
+		example += "       " + line + "\n";
+	EXPECT_NE(readme.find(set + "\n       glowbar-settings"), std::string::npos);
+	EXPECT_NE(readme.find(example), std::string::npos)
+	    << "the README does not show what glowbar-settings prints:\n"
+	    << shown.output;
+}
+
 TEST(InstalledTreeTest, MenuEntryIsValidAndStartsThePlayerOnAnEmulatedLcd)
 {
 	const fs::path entry = kPrefix / "share/applications/glowbar-player.desktop";
