@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace glowbar_interface {
 
@@ -105,6 +106,11 @@ struct Shown
 	float limits[4] = {};    // minimum and maximum width, then height, as applied
 	bool visible = false;
 	bool popup = false;
+	// Where the program asked its content to be, until the window manager's frame is known.
+	// A window is created before it has a frame, and a window manager puts the frame's corner
+	// where the content was asked to be: the content lands a title bar lower. Once the frame
+	// is known, the content is moved once to where it was asked to be.
+	std::optional<BPoint> unframedPlace;
 };
 
 // Everything below runs in the display thread only.
@@ -122,6 +128,8 @@ private:
 	void PostMouse(const SDL_Event& event);
 	void PostKey(uint32 what, uint32 sdlId, const char* bytes, int32 key, int32 modifiers);
 	void Show(const CWindowInfo& info, Shown& shown);
+	// True when the window was moved again to put its content where the program asked.
+	bool PlaceInsideFrame(Shown& shown, BPoint where);
 
 	CDisplayServer& fServer;
 	std::map<int32, Shown> fShown;
@@ -265,6 +273,8 @@ void CSdlLoop::HandleEvent(const SDL_Event& event)
 			break;
 		case SDL_WINDOWEVENT_MOVED: {
 			BPoint where(event.window.data1, event.window.data2);
+			if (PlaceInsideFrame(shown, where))
+				break;
 			shown.frame.OffsetTo(where);
 			BMessage moved(B_WINDOW_MOVED);
 			moved.AddPoint("where", where);
@@ -297,6 +307,24 @@ void CSdlLoop::HandleEvent(const SDL_Event& event)
 	}
 }
 
+bool CSdlLoop::PlaceInsideFrame(Shown& shown, BPoint where)
+{
+	if (!shown.unframedPlace.has_value())
+		return false;
+	int top = 0, left = 0, bottom = 0, right = 0;
+	if (SDL_GetWindowBordersSize(shown.window.get(), &top, &left, &bottom, &right) != 0 ||
+	    (top == 0 && left == 0))
+		return false; // no frame yet, or none at all
+	const BPoint asked = *shown.unframedPlace;
+	shown.unframedPlace.reset();
+	// Anywhere else, the window manager placed the window by its own rules: it stays there.
+	if (where != asked + BPoint(left, top))
+		return false;
+	// With the frame known, the window system places the frame around the content.
+	SDL_SetWindowPosition(shown.window.get(), int(asked.x), int(asked.y));
+	return true;
+}
+
 void CSdlLoop::Show(const CWindowInfo& info, Shown& shown)
 {
 	int width = info.frame.IntegerWidth() + 1;
@@ -317,6 +345,8 @@ void CSdlLoop::Show(const CWindowInfo& info, Shown& shown)
 		shown.frame = info.frame;
 		shown.frameRequest = info.frameRequest;
 		shown.popup = info.popup;
+		if ((flags & SDL_WINDOW_BORDERLESS) == 0)
+			shown.unframedPlace = info.frame.LeftTop();
 		if (!info.popup)
 			forget_transient_hint(shown.window.get());
 	}
@@ -325,8 +355,11 @@ void CSdlLoop::Show(const CWindowInfo& info, Shown& shown)
 		shown.title = info.title;
 	}
 	if (shown.frameRequest != info.frameRequest) {
-		if (shown.frame.LeftTop() != info.frame.LeftTop())
+		if (shown.frame.LeftTop() != info.frame.LeftTop()) {
 			SDL_SetWindowPosition(shown.window.get(), (int)info.frame.left, (int)info.frame.top);
+			if (shown.unframedPlace.has_value())
+				shown.unframedPlace = info.frame.LeftTop();
+		}
 		if (shown.frame.Width() != info.frame.Width() ||
 		    shown.frame.Height() != info.frame.Height())
 			SDL_SetWindowSize(shown.window.get(), width, height);

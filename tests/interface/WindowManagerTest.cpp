@@ -189,3 +189,36 @@ TEST_F(WindowManagerTest, TheLeastSizeHoldsWhenTheUserMakesTheWindowSmaller)
 
 	EXPECT_TRUE(close_window(window));
 }
+
+// The window manager's frame goes around the content: a window's frame is its content's place,
+// when it opens and when it moves, so a place saved from Frame() and given back holds.
+TEST_F(WindowManagerTest, AWindowsContentLiesWhereItsFrameSaysUnderTheWindowManagersFrame)
+{
+	StartWindowManager();
+	const BRect asked(120, 140, 419, 289);
+	BWindow* window = show_window("Placed", asked);
+	CXWindowWatch watch(sDisplay, "Placed");
+	ASSERT_TRUE(watch.IsValid());
+	EXPECT_TRUE(wait_for([&] { return settled(window, watch) && watch.Frame() == asked; }))
+	    << "asked for " << asked.left << "," << asked.top << ", the content is at "
+	    << watch.Frame().left << "," << watch.Frame().top;
+	EXPECT_LE(configure_events_while_left_alone(watch), kFewConfigureEvents);
+
+	{
+		CWindowLock lock{BMessenger(window)};
+		lock.Window()->MoveTo(200, 220);
+	}
+	const BRect moved = asked.OffsetToCopy(200, 220);
+	EXPECT_TRUE(wait_for([&] { return settled(window, watch) && watch.Frame() == moved; }))
+	    << "the content is at " << watch.Frame().left << "," << watch.Frame().top;
+	const BRect saved = frame_of(window);
+	EXPECT_TRUE(close_window(window));
+
+	// Opened again where it was left.
+	window = show_window("Placed again", saved);
+	CXWindowWatch again(sDisplay, "Placed again");
+	ASSERT_TRUE(again.IsValid());
+	EXPECT_TRUE(wait_for([&] { return settled(window, again) && again.Frame() == moved; }))
+	    << "the content is at " << again.Frame().left << "," << again.Frame().top;
+	EXPECT_TRUE(close_window(window));
+}
