@@ -85,3 +85,48 @@ status_t CGlowbarSettings::Write() const
 	path.Append(kFileName, false);
 	return write_settings_file(path.Path(), message);
 }
+
+status_t CGlowbarSettings::WriteChanges(uint32 which, CGlowbarSettings* written) const
+{
+	CGlowbarSettings onFile;
+	const bool usable = onFile.Read() == B_OK;
+	CGlowbarSettings result = *this;
+	if (usable) {
+		result = onFile;
+		result.Take(*this, which);
+	}
+	status_t status = B_OK;
+	if (!usable || result.Differences(onFile) != 0)
+		status = result.Write();
+	if (written != NULL)
+		*written = status == B_OK ? result : onFile;
+	return status;
+}
+
+uint32 CGlowbarSettings::Differences(const CGlowbarSettings& other) const
+{
+	uint32 differences = 0;
+	if (fDisplayWidth != other.fDisplayWidth || fDisplayHeight != other.fDisplayHeight)
+		differences |= kSettingSize;
+	if (fSerialDevice != other.fSerialDevice)
+		differences |= kSettingPort;
+	if (fDisplaySongInfo != other.fDisplaySongInfo)
+		differences |= kSettingTitle;
+	if (fSerialSpeed != other.fSerialSpeed)
+		differences |= kSettingSpeed;
+	return differences;
+}
+
+void CGlowbarSettings::Take(const CGlowbarSettings& other, uint32 which)
+{
+	if ((which & kSettingSize) != 0) {
+		fDisplayWidth = other.fDisplayWidth;
+		fDisplayHeight = other.fDisplayHeight;
+	}
+	if ((which & kSettingPort) != 0)
+		fSerialDevice = other.fSerialDevice;
+	if ((which & kSettingTitle) != 0)
+		fDisplaySongInfo = other.fDisplaySongInfo;
+	if ((which & kSettingSpeed) != 0)
+		fSerialSpeed = other.fSerialSpeed;
+}

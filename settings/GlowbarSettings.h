@@ -12,6 +12,16 @@
 #include <SupportDefs.h>
 #include <module/DisplaySize.h>
 
+// The settings one by one, for telling what changed; a size is one choice, columns and rows.
+enum
+{
+	kSettingSize = 1 << 0,
+	kSettingPort = 1 << 1,
+	kSettingTitle = 1 << 2,
+	kSettingSpeed = 1 << 3,
+	kEverySetting = kSettingSize | kSettingPort | kSettingTitle | kSettingSpeed,
+};
+
 class CGlowbarSettings
 {
 public:
@@ -24,6 +34,16 @@ public:
 	status_t Read();
 	// Replaces the file as write_settings_file does, creating the player's folder when needed.
 	status_t Write() const;
+	// Writes the settings named in `which` (kSetting... bits) over the file, and keeps the others
+	// as the file holds them now: what another program changed meanwhile stays. A file that
+	// cannot be used gets all of these settings. Nothing is written when the file holds the
+	// result already. `written`, when given, is what the file holds afterwards.
+	status_t WriteChanges(uint32 which, CGlowbarSettings* written = NULL) const;
+
+	// The settings (kSetting... bits) in which `other` differs from these.
+	uint32 Differences(const CGlowbarSettings& other) const;
+	// Takes the settings named in `which` from `other`.
+	void Take(const CGlowbarSettings& other, uint32 which);
 
 	static status_t GetPath(BPath* path);
 

@@ -22,19 +22,17 @@ CGlowbar_Plugin::CGlowbar_Plugin()
     : VisualizationPlugin(kPluginName), fLock(), fSerialDevice(), fRenderThread(-1),
       fQuitRender(false), fDisplay(NULL), fFrontEnd(NULL), fDisplaySongInfo(false),
       fSerialSpeed(kDefaultModuleSpeed), fScrollInterval(500000), fDisplayWidth(0),
-      fDisplayHeight(0), fLevels(NULL)
+      fDisplayHeight(0), fLevels(NULL), fWindowChanges(0)
 {
-	// Read once here and written once by the destructor, when no other thread of the plug-in
-	// runs; the device opens in Init.
-	CGlowbarSettings settings;
-	settings.Read();
-	SetSettings(settings, false);
+	ReadSettings();
 }
 
 CGlowbar_Plugin::~CGlowbar_Plugin()
 {
-	// Before anything a window's OK touches goes away, and without fLock, which OK takes.
+	// Before anything a window's OK or a change of the file touches goes away, and without
+	// fLock, which both take.
 	fPrefWindows.CloseAll();
+	fSettingsWatch.Stop();
 	if (fRenderThread >= 0) {
 		fQuitRender = true;
 		status_t exitValue;
@@ -46,7 +44,7 @@ CGlowbar_Plugin::~CGlowbar_Plugin()
 		StopFrontEnd();
 		delete fFrontEnd;
 	}
-	Settings().Write();
+	WriteSettings();
 }
 
 bool CGlowbar_Plugin::Init()
@@ -67,6 +65,8 @@ bool CGlowbar_Plugin::Init()
 			if (fRenderThread >= 0)
 				resume_thread(fRenderThread);
 		}
+		// Settings changed by another program while the plug-in runs are taken as they come.
+		fSettingsWatch.Start([this] { TakeSettingsFileChange(); });
 		// Worked out under the lock: the preferences window may replace fDisplay at any time.
 		started = fDisplay != NULL && fDisplay->InitCheck() == B_OK && fRenderThread >= 0;
 	}
@@ -77,8 +77,9 @@ bool CGlowbar_Plugin::Init()
 
 void CGlowbar_Plugin::Cleanup()
 {
-	// Without fLock, which a window's OK takes.
+	// Without fLock, which a window's OK and a change of the file take.
 	fPrefWindows.CloseAll();
+	fSettingsWatch.Stop();
 	// Joined without fLock: the render thread takes it in every frame.
 	if (fRenderThread >= 0) {
 		fQuitRender = true;

@@ -6,14 +6,17 @@
 
 #include <addon/plugin/PrefWindowList.h>
 
+#include <settings/GlowbarSettings.h>
+#include <settings/SettingsFileWatch.h>
+
 #include <Locker.h>
 #include <OS.h>
 #include <String.h>
 #include <player/sdk/VisualizationPlugin.h>
 
 #include <atomic>
+#include <mutex>
 
-class CGlowbarSettings;
 class CMatrixOrbitalSerialDisplay;
 class CTitleScroll;
 class KvAmp_FrontEnd;
@@ -43,6 +46,10 @@ public:
 	// fLock: frames go on meanwhile.
 	static void ReportSerialError(const char* deviceName, status_t status);
 
+	// The preferences window's OK: applies the settings in `which` (kSetting... bits, what the
+	// user changed there), opens the port again and saves them. Without fLock.
+	void ApplyChoice(const CGlowbarSettings& chosen, uint32 which);
+
 private:
 	friend class CPluginPrefView;
 
@@ -52,6 +59,18 @@ private:
 	// answering whether it did) and sizes the levels for their width.
 	CGlowbarSettings Settings() const;
 	status_t SetSettings(const CGlowbarSettings& settings, bool openDisplay);
+
+	void ReadSettings();
+	void WriteSettings();
+	// Applies the settings in `which`, with fLock held, as OK and a change of the file do. The
+	// port is opened again when `reopen` says so or the port or its speed changed; its name and
+	// the result of opening it are left in `device` and returned.
+	status_t ApplySettings(const CGlowbarSettings& settings, uint32 which, bool reopen,
+	                       BString* device);
+	// Takes what another program changed in the settings file; in the watch's thread.
+	void TakeSettingsFileChange();
+	// Saves what the window changed over the file as it is now; with fSettingsFileLock held.
+	void SaveWindowChanges();
 
 	void StartFrontEnd();
 	void StopFrontEnd();
@@ -80,4 +99,12 @@ private:
 	int8 fDisplayHeight;                   // guarded by fLock
 	uint8* fLevels;                        // fDisplayWidth entries, guarded by fLock
 	CPrefWindowList fPrefWindows;          // closed before the plug-in stops or goes away
+
+	// The settings file's reading and writing in this run, one at a time; taken before fLock.
+	std::mutex fSettingsFileLock;
+	CGlowbarSettings fFileSettings; // the file as last read or written; guarded by fLock
+	// The settings the window changed since the file last did: written over the file when it
+	// is saved, and no other. Guarded by fLock.
+	uint32 fWindowChanges;
+	CSettingsFileWatch fSettingsWatch; // runs from Init to Cleanup
 };

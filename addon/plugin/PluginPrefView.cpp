@@ -83,6 +83,7 @@ CPluginPrefView::CPluginPrefView(BRect frame, CGlowbar_Plugin* plugin, uint32 re
 		BAutolock lock(fPlugin->fLock);
 		fChosen = fPlugin->Settings();
 	}
+	fOpenedWith = fChosen;
 	fDisplayInfoSel = new BCheckBox(BRect(0, 0, 20, 20), "DisplayInfoSel", "Display song title",
 	                                NULL, kFieldResizing, kFieldFlags);
 	fDisplayInfoSel->SetValue(fChosen.fDisplaySongInfo ? B_CONTROL_ON : B_CONTROL_OFF);
@@ -166,14 +167,7 @@ void CPluginPrefView::MessageReceived(BMessage* message)
 
 bool CPluginPrefView::Ok()
 {
-	status_t opened;
-	{
-		// One critical section, so a frame sees either all the old settings or all the new.
-		BAutolock lock(fPlugin->fLock);
-		fChosen.fDisplaySongInfo = fDisplayInfoSel->Value() == B_CONTROL_ON;
-		opened = fPlugin->SetSettings(fChosen, true);
-	}
-	if (opened != B_OK)
-		CGlowbar_Plugin::ReportSerialError(fChosen.fSerialDevice.String(), opened);
+	fChosen.fDisplaySongInfo = fDisplayInfoSel->Value() == B_CONTROL_ON;
+	fPlugin->ApplyChoice(fChosen, fOpenedWith.Differences(fChosen));
 	return true;
 }

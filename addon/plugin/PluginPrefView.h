@@ -16,7 +16,8 @@ enum
 };
 
 // The preferences dialog: serial port, display size and the song-title option. It works on
-// copies of the plug-in's settings and applies them all at once, under the plug-in's lock, on OK.
+// copies of the plug-in's settings and applies the user's changes all at once, under the
+// plug-in's lock, on OK.
 class CPluginPrefView : public CDialogBase
 {
 public:
@@ -37,4 +38,7 @@ private:
 	BCheckBox* fDisplayInfoSel;
 	CGlowbar_Plugin* fPlugin; // not owned; outlives the window (the plug-in closes it first)
 	CGlowbarSettings fChosen; // the song-title option is read from its check box on OK
+	// The plug-in's settings when the view was built: OK applies only what the user changed
+	// from them, so a change made meanwhile with glowbar-settings stays.
+	CGlowbarSettings fOpenedWith;
 };

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -500,4 +502,104 @@ TEST_F(PluginPrefViewTest, OpenWindowsCloseBeforeThePluginStopsOrGoesAway)
 	CGlowbarSettings saved;
 	ASSERT_EQ(saved.Read(), B_OK);
 	EXPECT_TRUE(saved.fDisplayWidth == 20 || saved.fDisplayWidth == 40);
+}
+
+namespace {
+
+// What glowbar-settings does with one option: reads the file, changes one setting, saves it.
+void change_settings_file(const std::function<void(CGlowbarSettings&)>& change)
+{
+	CGlowbarSettings settings;
+	ASSERT_EQ(settings.Read(), B_OK);
+	change(settings);
+	ASSERT_EQ(settings.Write(), B_OK);
+}
+
+} // namespace
+
+TEST_F(PluginPrefViewTest, AChangeOfTheFileWhileRunningIsTakenAndNotUndoneOnSaving)
+{
+	WriteSettings(20, 2, "serial1", false);
+	StartPlugin();
+	RenderLoud();
+	ASSERT_TRUE(port_shows(fSerial1, 20, 2, started_up));
+
+	// The size: the same port goes on, with frames of the new width and no new start-up.
+	fSerial1.Forget();
+	const bigtime_t changed = system_time();
+	change_settings_file([](CGlowbarSettings& settings) {
+		settings.fDisplayWidth = 40;
+		settings.fDisplayHeight = 4;
+	});
+	ASSERT_TRUE(
+	    port_shows(fSerial1, 40, 4, [](const module_picture& seen) { return seen.Frames() >= 1; }));
+	RecordProperty("size_taken_after_us", std::to_string(system_time() - changed));
+	module_picture picture(40, 4);
+	picture.Feed(fSerial1.Bytes());
+	EXPECT_FALSE(started_up(picture)) << "the port was opened again for a new size";
+
+	// The port: the module on the other one gets the start-up sequence and the frames.
+	change_settings_file([](CGlowbarSettings& settings) { settings.fSerialDevice = "lcd-b"; });
+	ASSERT_TRUE(port_shows(fOther, 40, 4, [](const module_picture& seen) {
+		return started_up(seen) && seen.Frames() >= 1;
+	}));
+
+	const CGlowbarSettings saved = SavedSettings();
+	EXPECT_EQ(saved.fDisplayWidth, 40);
+	EXPECT_EQ(saved.fDisplayHeight, 4);
+	EXPECT_EQ(saved.fSerialDevice, BString("lcd-b"));
+}
+
+TEST_F(PluginPrefViewTest, TheWindowAndTheFileKeepEachOthersChanges)
+{
+	WriteSettings(20, 2, "serial1", false);
+	StartPlugin();
+	RenderLoud();
+	auto window = OpenPrefs();
+	window->Click("DisplayInfoSel");
+	ASSERT_TRUE(window->Sync());
+	// The size changes under the open window; its OK changes only the title.
+	fSerial1.Forget();
+	change_settings_file([](CGlowbarSettings& settings) {
+		settings.fDisplayWidth = 40;
+		settings.fDisplayHeight = 4;
+	});
+	ASSERT_TRUE(
+	    port_shows(fSerial1, 40, 4, [](const module_picture& seen) { return seen.Frames() >= 1; }));
+	window->Click("OkButton");
+	ASSERT_TRUE(window->WaitUntilGone());
+
+	// OK saved the title over the file, which kept the size.
+	CGlowbarSettings onFile;
+	ASSERT_EQ(onFile.Read(), B_OK);
+	EXPECT_EQ(onFile.fDisplayWidth, 40);
+	EXPECT_EQ(onFile.fDisplayHeight, 4);
+	EXPECT_TRUE(onFile.fDisplaySongInfo);
+	fSerial1.Forget();
+	ASSERT_TRUE(port_shows(fSerial1, 40, 4, [](const module_picture& seen) {
+		return seen.Frames() >= 1;
+	})) << "OK put the size back";
+
+	// The title switched off with the tool stays off when the plug-in goes.
+	change_settings_file([](CGlowbarSettings& settings) { settings.fDisplaySongInfo = false; });
+	const CGlowbarSettings saved = SavedSettings();
+	EXPECT_FALSE(saved.fDisplaySongInfo);
+	EXPECT_EQ(saved.fDisplayWidth, 40);
+}
+
+TEST_F(PluginPrefViewTest, ARunThatChangesNothingLeavesTheFileAsItWas)
+{
+	WriteSettings(40, 2, "serial1", true);
+	struct stat before;
+	ASSERT_EQ(stat(fXdg.SettingsFile().c_str(), &before), 0);
+	StartPlugin();
+	auto window = OpenPrefs();
+	window->Click("OkButton");
+	ASSERT_TRUE(window->WaitUntilGone());
+	DeletePlugin();
+	struct stat after;
+	ASSERT_EQ(stat(fXdg.SettingsFile().c_str(), &after), 0);
+	EXPECT_EQ(after.st_ino, before.st_ino) << "the file was saved anew";
+	EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+	EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }

@@ -108,8 +108,6 @@ TEST_F(PlayerEndingTest, ASignalEndsThePlayerInEveryStateAndTheAddOnWritesItsSet
 			ASSERT_FALSE(sDisplay.empty()) << "Xvfb did not start";
 		}
 		WriteSettings(test.device);
-		const std::filesystem::file_time_type written =
-		    std::filesystem::last_write_time(fRoot.SettingsFile());
 		CPlayerProcess player(PlayerRun({"--emulate-lcd", "--verbose"}, test.display));
 		if (!test.keys.empty()) {
 			ASSERT_TRUE(player.WaitForOutput("playing", 20 * kSecond)) << player.Output();
@@ -124,6 +122,9 @@ TEST_F(PlayerEndingTest, ASignalEndsThePlayerInEveryStateAndTheAddOnWritesItsSet
 			ASSERT_TRUE(player.WaitForOutput(test.shown, 20 * kSecond)) << player.Output();
 		}
 
+		// The add-on saves only what changed; a file gone since it read it is saved whole.
+		ASSERT_TRUE(std::filesystem::remove(fRoot.SettingsFile()));
+
 		const bigtime_t signalled = system_time();
 		player.Signal(test.signal);
 		ASSERT_EQ(player.Wait(20 * kSecond), 0) << player.Output();
@@ -133,7 +134,9 @@ TEST_F(PlayerEndingTest, ASignalEndsThePlayerInEveryStateAndTheAddOnWritesItsSet
 		EXPECT_LT(took, 5 * kSecond);
 
 		// Deleting the add-on wrote its settings anew.
-		EXPECT_GT(std::filesystem::last_write_time(fRoot.SettingsFile()), written);
+		CGlowbarSettings saved;
+		EXPECT_EQ(saved.Read(), B_OK);
+		EXPECT_EQ(saved.fSerialDevice, BString(test.device));
 		// With no window of the add-on's open, the player says it closed none.
 		const std::string closed =
 		    test.closed == NULL
