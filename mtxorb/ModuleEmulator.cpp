@@ -98,6 +98,13 @@ CModuleScreen CModuleEmulator::Screen() const
 	return fScreen;
 }
 
+void CModuleEmulator::Resize(int32 columns, int32 rows)
+{
+	std::lock_guard lock(fLock);
+	// Assigned in place: the parser draws on this screen.
+	fScreen = CModuleScreen(columns, rows);
+}
+
 module_stats CModuleEmulator::Stats() const
 {
 	std::lock_guard lock(fLock);

@@ -61,6 +61,9 @@ public:
 	status_t TimedCaptureStatus() const;
 
 	CModuleScreen Screen() const;
+	// Makes it a module of another size, its screen as a module's after power-on; the line and
+	// the port go on as they were. 1-40 columns by 1-4 rows.
+	void Resize(int32 columns, int32 rows);
 	module_stats Stats() const;
 	// The speed the module runs at now, in bits per second.
 	int32 ModuleSpeed() const { return fModuleSpeed; }

@@ -3,6 +3,7 @@
 
 #include <player/engine/AudioOutput.h>
 #include <player/engine/DemoSource.h>
+#include <player/engine/EmulatedLcd.h>
 #include <player/engine/Player.h>
 #include <player/engine/PlayerConsole.h>
 #include <player/engine/PlayerController.h>
@@ -20,14 +21,12 @@
 #include <player/mpd/MpdFollower.h>
 
 #include <cmdline/CommandLine.h>
-#include <module/DisplaySize.h>
 #include <mtxorb/ModuleEmulator.h>
 #include <mtxorb/ModulePicture.h>
 #include <mtxorb/OutputFile.h>
 #include <mtxorb/TerminalPicture.h>
 #include <player/frontend/FrontEndService.h>
 #include <player/sdk/FrontEndProtocol.h>
-#include <settings/GlowbarSettings.h>
 
 #include <AppDefs.h>
 #include <Application.h>
@@ -93,48 +92,6 @@ std::vector<CPlayer::Track> tracks_for(const std::vector<std::string>& files)
 			                  return CSoundFileSource::Open(file, error);
 		                  }});
 	return tracks;
-}
-
-std::unique_ptr<CModuleEmulator> start_emulator(const player_options& options)
-{
-	// The module the add-on expects: the size in its settings.
-	CGlowbarSettings settings;
-	settings.Read();
-	int32 columns = options.lcdColumns;
-	int32 rows = options.lcdRows;
-	if (columns != 0 && (columns != settings.fDisplayWidth || rows != settings.fDisplayHeight)) {
-		// The add-on draws its own size into whatever module it finds.
-		fprintf(stderr,
-		        "glowbar-player: the add-on is set to %dx%d; the emulated module is %dx%d\n",
-		        settings.fDisplayWidth, settings.fDisplayHeight, columns, rows);
-	}
-	if (columns == 0) {
-		columns = settings.fDisplayWidth;
-		rows = settings.fDisplayHeight;
-		// The add-on draws up to 76 columns; a module that wide does not exist.
-		if (columns > kMaxModuleColumns || rows > kMaxModuleRows) {
-			fprintf(stderr,
-			        "glowbar-player: the add-on's settings give a %dx%d LCD, but an emulated "
-			        "one has " kDisplaySizeRule "; give --emulate-lcd=COLSxROWS\n",
-			        columns, rows);
-			return nullptr;
-		}
-	}
-	// At the add-on's speed, as a module the user had set to it.
-	auto emulator = std::make_unique<CModuleEmulator>(columns, rows, settings.fSerialSpeed);
-	status_t status = emulator->InitCheck();
-	if (status == B_OK)
-		status = emulator->Publish(options.portName.c_str());
-	if (status != B_OK) {
-		fprintf(stderr, "glowbar-player: cannot start the emulated LCD '%s': %s\n",
-		        terminal_text(options.portName).c_str(), publish_failure_text(status).c_str());
-		return nullptr;
-	}
-	if (options.verbose)
-		fprintf(stderr, "glowbar-player: emulated %dx%d LCD on %s (%s)\n",
-		        emulator->Screen().Columns(), emulator->Screen().Rows(),
-		        terminal_text(emulator->PublishedPath()).c_str(), emulator->SlavePath().c_str());
-	return emulator;
 }
 
 bool save_screen(const CModuleEmulator& emulator, const player_options& options)
@@ -224,7 +181,8 @@ private:
 	std::unique_ptr<CDesktopFollower> fDesktop;
 	std::unique_ptr<CMpdFollower> fMpd;
 	std::unique_ptr<CPlayerApp> fApp;
-	std::unique_ptr<CModuleEmulator> fEmulator;
+	std::unique_ptr<CEmulatedLcd> fLcd;
+	CModuleEmulator* fEmulator = nullptr; // fLcd's module, while there is one
 	std::unique_ptr<CVisualizationAddOn> fAddOn;
 	std::unique_ptr<IAudioOutput> fOutput;
 	std::unique_ptr<CPlayer> fPlayer;
@@ -238,8 +196,11 @@ int CPlayerRun::Run()
 	if (!StartServices())
 		return 1;
 	// The module must be there before the add-on opens its port in Init.
-	if (fOptions.emulateLcd && (fEmulator = start_emulator(fOptions)) == nullptr)
-		return 1;
+	if (fOptions.emulateLcd) {
+		if ((fLcd = CEmulatedLcd::Start(fOptions)) == nullptr)
+			return 1;
+		fEmulator = &fLcd->Module();
+	}
 	if (!LoadAddOn())
 		return 1;
 	// A signal during Init (its device alert up, say) ends the run before it plays.
@@ -384,7 +345,7 @@ void CPlayerRun::Play()
 	// Only in the terminal's foreground: changing its modes from the background would stop us.
 	const bool interactive =
 	    isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
-	CModuleEmulator* shown = fEmulator.get();
+	CModuleEmulator* shown = fEmulator;
 	fConsole = std::make_unique<CPlayerConsole>(
 	    *fController, fState,
 	    [shown](int32 width) {
@@ -404,7 +365,7 @@ void CPlayerRun::Play()
 	if (display == glowbar_interface::display_mode::sdl) {
 		CPlayerWindow* opened = NULL;
 		fWindow = fCloser.Keep([&] {
-			opened = new CPlayerWindow(*fController, fState, fEmulator.get());
+			opened = new CPlayerWindow(*fController, fState, fEmulator);
 			return BMessenger(opened);
 		});
 		opened->Show();
@@ -444,7 +405,8 @@ int CPlayerRun::End()
 	// Deleting the plug-in writes its settings; its code goes only after that.
 	fAddOn.reset();
 	fCloser.Stop();
-	fEmulator.reset();
+	fEmulator = nullptr;
+	fLcd.reset();
 
 	const std::vector<std::string> closed = fCloser.Closed();
 	if (!closed.empty()) {

@@ -189,6 +189,12 @@ bool is_published_serial_port(const char* path, dev_t device);
 // B_ENTRY_NOT_FOUND with the path set: the console opens only by its path.
 status_t serial_port_path(const char* portName, BPath* path);
 
+// Has every port name in this process stand for the port published as `portName` in the ports
+// folder, for a program that runs a module of its own and shows a whole run on it, whatever
+// port a user saved: glowbar-player --emulate-lcd. NULL or "" ends it. Other programs, and the
+// device list, are not affected.
+void set_serial_port_stand_in(const char* portName);
+
 // The names CountDevices and GetDeviceName report, in their order; consoles are left out.
 std::vector<std::string> serial_device_names();
 

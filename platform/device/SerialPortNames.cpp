@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -212,10 +213,35 @@ status_t serial_ports_folder(BPath* folder, bool create, std::string* refusal)
 	return B_OK;
 }
 
+namespace {
+
+std::mutex sStandInLock;
+std::string sStandIn; // guarded by sStandInLock
+
+} // namespace
+
+void set_serial_port_stand_in(const char* portName)
+{
+	std::lock_guard lock(sStandInLock);
+	sStandIn = portName != nullptr ? portName : "";
+}
+
 status_t serial_port_path(const char* portName, BPath* path)
 {
 	if (portName == nullptr || path == nullptr || portName[0] == '\0')
 		return B_BAD_VALUE;
+	std::string standIn;
+	{
+		std::lock_guard lock(sStandInLock);
+		standIn = sStandIn;
+	}
+	// Only ever the published module: never a device that shares its name.
+	if (!standIn.empty()) {
+		BPath folder;
+		serial_ports_folder(&folder);
+		return path->SetTo(
+		    (std::string(folder.Path() != nullptr ? folder.Path() : "") + "/" + standIn).c_str());
+	}
 	if (std::strchr(portName, '/') != nullptr)
 		return path->SetTo(portName);
 	if (std::strcmp(portName, ".") == 0 || std::strcmp(portName, "..") == 0)

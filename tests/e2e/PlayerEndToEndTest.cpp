@@ -528,3 +528,83 @@ TEST_F(PlayerEndToEndTest, HelpAndVersionGoToStandardOutput)
 	EXPECT_EQ(version.Wait(10 * kSecond), 0);
 	EXPECT_EQ(version.Output().rfind("glowbar-player ", 0), 0u);
 }
+
+// A saved port that is not there (an adapter not plugged in) takes nothing from an emulated run:
+// the add-on draws on the emulated module, and the saved port stays.
+TEST_F(PlayerEndToEndTest, WithAnEmulatedLcdTheAddOnDrawsOnItWhateverPortItSaved)
+{
+	const std::string adapter = fRoot / "usb-adapter-not-plugged-in";
+	for (const std::string& saved : {adapter, std::string("ttyUSB9")}) {
+		SCOPED_TRACE(saved);
+		CGlowbarSettings settings;
+		settings.fSerialDevice = saved.c_str();
+		ASSERT_EQ(settings.Write(), B_OK);
+		struct stat before;
+		ASSERT_EQ(stat(SettingsPath().c_str(), &before), 0);
+
+		const std::string screen = fRoot / "screen.txt";
+		CPlayerProcess player(
+		    PlayerRun({"--mute", "--emulate-lcd", "--duration", "2", "--screen-out", screen}));
+		ASSERT_EQ(player.Wait(30 * kSecond), 0) << player.Errors();
+		const std::string errors = player.Errors();
+		EXPECT_EQ(errors.find("SerialError"), std::string::npos) << errors;
+		const std::string said =
+		    "glowbar-player: the add-on draws on the emulated LCD in this run; "
+		    "its saved port '" +
+		    saved + "' is left as it is\n";
+		EXPECT_EQ(errors, said);
+		EXPECT_GT(lit_columns(bar_heights(lines_of(read_file(screen)))), 0) << read_file(screen);
+
+		struct stat after;
+		ASSERT_EQ(stat(SettingsPath().c_str(), &after), 0);
+		EXPECT_EQ(after.st_ino, before.st_ino) << "the settings were saved anew";
+		CGlowbarSettings kept;
+		ASSERT_EQ(kept.Read(), B_OK);
+		EXPECT_EQ(kept.fSerialDevice, BString(saved.c_str()));
+	}
+}
+
+// glowbar-settings while the player runs: the emulated module takes the add-on's new size
+// unless the command line gave it one, and the change stays when the player ends.
+TEST_F(PlayerEndToEndTest, AChangeMadeWithTheToolWhileThePlayerRunsIsFollowedAndKept)
+{
+	struct Case
+	{
+		const char* lcd;
+		size_t columns, rows; // of the emulated module at the end
+	};
+	for (const Case& test : {Case{"--emulate-lcd", 40, 4}, Case{"--emulate-lcd=20x2", 20, 2}}) {
+		SCOPED_TRACE(test.lcd);
+		WriteSettings(20, 2, false);
+		const std::string screen = fRoot / "screen.txt";
+		CPlayerProcess player(PlayerRun({"--mute", test.lcd, "--verbose", "--screen-out", screen}));
+		ASSERT_TRUE(wait_for([&] { return player.Errors().find("playing") != std::string::npos; },
+		                     20 * kSecond))
+		    << player.Errors();
+
+		CPlayerProcess tool({{kBinDir + "/glowbar-settings", "--size", "40x4", "--title", "on"},
+		                     PlayerRun({}).environment});
+		ASSERT_EQ(tool.Wait(20 * kSecond), 0) << tool.Errors();
+		if (test.columns == 40) {
+			EXPECT_TRUE(wait_for(
+			    [&] {
+				    return player.Errors().find("the emulated LCD is 40x4 now") !=
+				           std::string::npos;
+			    },
+			    20 * kSecond))
+			    << player.Errors();
+		}
+		player.Signal(SIGTERM);
+		ASSERT_EQ(player.Wait(20 * kSecond), 0) << player.Errors();
+
+		const std::vector<std::string> rows = lines_of(read_file(screen));
+		ASSERT_EQ(rows.size(), test.rows) << read_file(screen);
+		EXPECT_EQ(cells_of(rows[0]).size(), test.columns);
+
+		CGlowbarSettings kept;
+		ASSERT_EQ(kept.Read(), B_OK);
+		EXPECT_EQ(kept.fDisplayWidth, 40);
+		EXPECT_EQ(kept.fDisplayHeight, 4);
+		EXPECT_TRUE(kept.fDisplaySongInfo);
+	}
+}

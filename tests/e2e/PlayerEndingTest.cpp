@@ -108,7 +108,12 @@ TEST_F(PlayerEndingTest, ASignalEndsThePlayerInEveryStateAndTheAddOnWritesItsSet
 			ASSERT_FALSE(sDisplay.empty()) << "Xvfb did not start";
 		}
 		WriteSettings(test.device);
-		CPlayerProcess player(PlayerRun({"--emulate-lcd", "--verbose"}, test.display));
+		// The emulated module stands in for any port: the device alert needs a real one.
+		const bool emulated = std::string(test.device) == "serial1";
+		CPlayerProcess player(PlayerRun(emulated
+		                                    ? std::vector<std::string>{"--emulate-lcd", "--verbose"}
+		                                    : std::vector<std::string>{"--verbose"},
+		                                test.display));
 		if (!test.keys.empty()) {
 			ASSERT_TRUE(player.WaitForOutput("playing", 20 * kSecond)) << player.Output();
 			player.Type(test.keys);
