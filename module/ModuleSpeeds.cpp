@@ -41,18 +41,8 @@ bool is_module_speed(int32 bitsPerSecond)
 
 data_rate module_data_rate(int32 bitsPerSecond)
 {
-	switch (bitsPerSecond) {
-	case 9600:
-		return B_9600_BPS;
-	case 38400:
-		return B_38400_BPS;
-	case 57600:
-		return B_57600_BPS;
-	case 115200:
-		return B_115200_BPS;
-	default:
-		return B_19200_BPS;
-	}
+	return is_module_speed(bitsPerSecond) ? data_rate_for_bits_per_second(uint32(bitsPerSecond))
+	                                      : B_19200_BPS;
 }
 
 std::optional<ModuleManual> module_manual_named(std::string_view name)
