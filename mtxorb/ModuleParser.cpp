@@ -1,11 +1,11 @@
 #include "ModuleParser.h"
 
+#include <module/MatrixOrbitalCommands.h>
+
 #include <algorithm>
 #include <utility>
 
 namespace {
-
-constexpr uint8 kCommandStart = 0xFE;
 
 // Which families of modules know a command.
 enum command_families : uint8
@@ -15,68 +15,179 @@ enum command_families : uint8
 	kVfdModules
 };
 
-struct command_info
+// What a command works on.
+struct module_target
 {
-	uint8 code;
+	CModuleScreen& screen;
+	std::vector<uint8>& answers;
+	std::optional<int32>& speedChange;
+	ModuleModel model;
+	const module_firmware& firmware;
+};
+
+// Carries a command out with its parameters; false when one of them is out of range.
+using command_action = bool (*)(module_target& module, const uint8* p);
+
+} // namespace
+
+// A row of the command table: a code, its parameters and what carries it out.
+struct module_command
+{
+	matrix_orbital_command code;
 	uint8 parameters;
 	// Bit i set: parameter i is a free byte value, so 0xFE there is a value, not a new command.
 	uint16 valueMask;
+	// None: the module takes the command, and nothing on the screen shows it.
+	command_action action;
 	command_families families = kAllModules;
 };
 
-constexpr uint8 kOutputOff = 0x56;
-constexpr uint8 kOutputOn = 0x57;
-constexpr uint8 kPollKeypad = 0x26;
+namespace {
+
 constexpr uint8 kNoKey = 0x00;
 
-constexpr command_info kCommands[] = {
-    {0x42, 1, 0x001}, // backlight on, minutes
-    {0x46, 0, 0},     // backlight off
-    {0x43, 0, 0},     // wrap on
-    {0x44, 0, 0},     // wrap off
-    {0x51, 0, 0},     // scroll on
-    {0x52, 0, 0},     // scroll off
-    {0x4A, 0, 0},     // underline cursor on
-    {0x4B, 0, 0},     // underline cursor off
-    {0x53, 0, 0},     // block cursor on
-    {0x54, 0, 0},     // block cursor off
-    {0x47, 2, 0},     // cursor to column, row
-    {0x48, 0, 0},     // home
-    {0x58, 0, 0},     // clear
-    {0x4C, 0, 0},     // cursor left
-    {0x4D, 0, 0},     // cursor right
-    {0x4E, 9, 0x1FE}, // define custom character: number, eight rows
-    {0x68, 0, 0},     // horizontal bar characters
-    {0x76, 0, 0},     // wide vertical bar characters
-    {0x73, 0, 0},     // narrow vertical bar characters
-    {0x3D, 2, 0},     // vertical bar: column, height
-    {0x7C, 4, 0},     // horizontal bar: column, row, direction, length
-    {0x6E, 0, 0},     // big digit characters
-    {0x23, 2, 0},     // big digit: column, digit
-    {0x50, 1, 0x001}, // contrast
-    {0x91, 1, 0x001}, // contrast, remembered
-    {0x99, 1, 0x001}, // brightness
-    {0x98, 1, 0x001}, // brightness, remembered
-    {0x37, 0, 0},     // module type
-    {0x36, 0, 0},     // firmware version
-    {0x35, 0, 0},     // serial number
-    {0x39, 1, 0},     // line speed: the byte of the manual's table
-    {0x3A, 2, 0x003}, // software flow control on: almost full, almost empty
-    {0x3B, 0, 0},     // software flow control off
+template <void (CModuleScreen::*Set)(bool), bool On> bool set(module_target& module, const uint8*)
+{
+	(module.screen.*Set)(On);
+	return true;
+}
+
+template <void (CModuleScreen::*Do)()> bool call(module_target& module, const uint8*)
+{
+	(module.screen.*Do)();
+	return true;
+}
+
+template <CModuleScreen::GlyphSet Glyphs> bool load(module_target& module, const uint8*)
+{
+	module.screen.LoadGlyphSet(Glyphs);
+	return true;
+}
+
+bool define_character(module_target& module, const uint8* p)
+{
+	// A character number beyond 7 would overwrite a glyph nobody asked for: ignore it.
+	if (p[0] >= CModuleScreen::kGlyphCount)
+		return false;
+	CModuleScreen::Glyph rows;
+	for (int32 i = 0; i < CModuleScreen::kDotRows; i++)
+		rows[i] = p[1 + i];
+	module.screen.DefineGlyph(p[0], rows);
+	return true;
+}
+
+template <bool On> bool set_output(module_target& module, const uint8* p)
+{
+	// Keypad modules number their outputs from 1; the others have one output.
+	return module.screen.SetOutput(has_keypad(module.model) ? p[0] : 1, On);
+}
+
+bool set_contrast(module_target& module, const uint8* p)
+{
+	module.screen.SetContrast(p[0]);
+	return true;
+}
+
+bool set_brightness(module_target& module, const uint8* p)
+{
+	module.screen.SetBrightness(p[0]);
+	return true;
+}
+
+template <uint8 Byte> bool answer(module_target& module, const uint8*)
+{
+	module.answers.push_back(Byte);
+	return true;
+}
+
+constexpr module_command kCommands[] = {
+    {kBacklightOn, 1, 0x001,
+     [](module_target& module, const uint8* p) {
+	     module.screen.SetBacklight(true, p[0]);
+	     return true;
+     }},
+    {kBacklightOff, 0, 0,
+     [](module_target& module, const uint8*) {
+	     module.screen.SetBacklight(false, 0);
+	     return true;
+     }},
+    {kAutoWrapOn, 0, 0, set<&CModuleScreen::SetAutoWrap, true>},
+    {kAutoWrapOff, 0, 0, set<&CModuleScreen::SetAutoWrap, false>},
+    {kAutoScrollOn, 0, 0, set<&CModuleScreen::SetAutoScroll, true>},
+    {kAutoScrollOff, 0, 0, set<&CModuleScreen::SetAutoScroll, false>},
+    {kUnderlineCursorOn, 0, 0, set<&CModuleScreen::SetUnderlineCursor, true>},
+    {kUnderlineCursorOff, 0, 0, set<&CModuleScreen::SetUnderlineCursor, false>},
+    {kBlockCursorOn, 0, 0, set<&CModuleScreen::SetBlockCursor, true>},
+    {kBlockCursorOff, 0, 0, set<&CModuleScreen::SetBlockCursor, false>},
+    {kCursorTo, 2, 0,
+     [](module_target& module, const uint8* p) {
+	     return module.screen.MoveCursor(p[0] - 1, p[1] - 1);
+     }},
+    {kHome, 0, 0, call<&CModuleScreen::Home>},
+    {kClearScreen, 0, 0, call<&CModuleScreen::Clear>},
+    {kCursorLeft, 0, 0, call<&CModuleScreen::CursorLeft>},
+    {kCursorRight, 0, 0, call<&CModuleScreen::CursorRight>},
+    {kDefineCharacter, 9, 0x1FE, define_character},
+    {kHorizontalBarCharacters, 0, 0, load<CModuleScreen::GlyphSet::HorizontalBars>},
+    {kWideVerticalBarCharacters, 0, 0, load<CModuleScreen::GlyphSet::WideVerticalBars>},
+    {kNarrowVerticalBarCharacters, 0, 0, load<CModuleScreen::GlyphSet::NarrowVerticalBars>},
+    {kVerticalBar, 2, 0,
+     [](module_target& module, const uint8* p) {
+	     return module.screen.VerticalBar(p[0] - 1, p[1]);
+     }},
+    {kHorizontalBar, 4, 0,
+     [](module_target& module, const uint8* p) {
+	     return module.screen.HorizontalBar(p[0] - 1, p[1] - 1, p[2] != 0, p[3]) && p[2] <= 1;
+     }},
+    {kBigDigitCharacters, 0, 0, load<CModuleScreen::GlyphSet::BigDigits>},
+    {kBigDigit, 2, 0,
+     [](module_target& module, const uint8* p) { return module.screen.BigDigit(p[0] - 1, p[1]); }},
+    {kContrast, 1, 0x001, set_contrast},
+    {kContrastRemembered, 1, 0x001, set_contrast},
+    {kBrightness, 1, 0x001, set_brightness},
+    {kBrightnessRemembered, 1, 0x001, set_brightness},
+    {kReadModuleType, 0, 0, answer<CModuleParser::kModuleType>},
+    {kReadFirmwareVersion, 0, 0,
+     [](module_target& module, const uint8*) {
+	     module.answers.push_back(module.firmware.version);
+	     return true;
+     }},
+    {kReadSerialNumber, 0, 0,
+     [](module_target& module, const uint8*) {
+	     module.answers.insert(module.answers.end(), CModuleParser::kSerialNumber.begin(),
+	                           CModuleParser::kSerialNumber.end());
+	     return true;
+     }},
+    {kSetLineSpeed, 1, 0,
+     [](module_target& module, const uint8* p) {
+	     // The manuals leave a byte outside their table undocumented: the speed stays.
+	     const std::optional<int32> speed = speed_of_byte(module.firmware.manual, p[0]);
+	     if (speed)
+		     module.speedChange = speed;
+	     return speed.has_value();
+     }},
+    {kFlowControlOn, 2, 0x003, nullptr}, // almost full, almost empty
+    {kFlowControlOff, 0, 0, nullptr},
     // Output off / on: the output's number on keypad modules, nothing on the others. The first
     // row a module's family has is the one it takes.
-    {kOutputOff, 1, 0, kKeypadModules},
-    {kOutputOn, 1, 0, kKeypadModules},
-    {kOutputOff, 0, 0},
-    {kOutputOn, 0, 0},
-    {0x59, 1, 0x001, kVfdModules}, // VFD brightness 0-3
-    {0x41, 0, 0, kKeypadModules},  // auto transmit keys on
-    {0x4F, 0, 0, kKeypadModules},  // auto transmit keys off
-    {0x45, 0, 0, kKeypadModules},  // clear the key buffer
-    {kPollKeypad, 0, 0, kKeypadModules},
-    {0x55, 1, 0x001, kKeypadModules}, // debounce time
-    {0x7E, 1, 0x001, kKeypadModules}, // auto repeat on, mode
-    {0x60, 0, 0, kKeypadModules},     // auto repeat off
+    {kOutputOff, 1, 0, set_output<false>, kKeypadModules},
+    {kOutputOn, 1, 0, set_output<true>, kKeypadModules},
+    {kOutputOff, 0, 0, set_output<false>},
+    {kOutputOn, 0, 0, set_output<true>},
+    {kVfdBrightness, 1, 0x001,
+     [](module_target& module, const uint8* p) {
+	     // Four steps of brightness; beyond 3 the module keeps to its brightest.
+	     module.screen.SetBrightness(uint8(std::min<int32>(p[0], 3) * 85));
+	     return p[0] <= 3;
+     },
+     kVfdModules},
+    {kAutoTransmitKeysOn, 0, 0, nullptr, kKeypadModules},
+    {kAutoTransmitKeysOff, 0, 0, nullptr, kKeypadModules},
+    {kClearKeyBuffer, 0, 0, nullptr, kKeypadModules},
+    {kPollKeypad, 0, 0, answer<kNoKey>, kKeypadModules},
+    {kDebounceTime, 1, 0x001, nullptr, kKeypadModules},
+    {kAutoRepeatOn, 1, 0x001, nullptr, kKeypadModules}, // mode
+    {kAutoRepeatOff, 0, 0, nullptr, kKeypadModules},
 };
 
 // Control bytes that the modules carry out in the text rather than show.
@@ -85,9 +196,9 @@ constexpr uint8 kLineFeed = 0x0A;
 constexpr uint8 kFormFeed = 0x0C;
 constexpr uint8 kCarriageReturn = 0x0D;
 
-const command_info* find_command(uint8 code, ModuleModel model)
+const module_command* find_command(uint8 code, ModuleModel model)
 {
-	for (const command_info& info : kCommands) {
+	for (const module_command& info : kCommands) {
 		if (info.code != code)
 			continue;
 		if ((info.families == kKeypadModules && !has_keypad(model)) ||
@@ -167,14 +278,14 @@ void CModuleParser::AddCounts(module_stats& stats) const
 
 void CModuleParser::StartCommand(uint8 code)
 {
-	const command_info* info = find_command(code, fModel);
+	const module_command* info = find_command(code, fModel);
 	if (info == nullptr) {
 		fUnknown++;
 		BreakFrames();
 		fState = State::Text;
 		return;
 	}
-	fCommand = code;
+	fCommand = info;
 	fNeeded = info->parameters;
 	fValueMask = info->valueMask;
 	fReceived = 0;
@@ -189,128 +300,16 @@ void CModuleParser::Execute()
 	fState = State::Text;
 	fCommands++;
 	const uint8* p = fParameters.data();
-	bool inRange = true;
 	// Frame tracking sees the command first so that a bar or row start continues a run.
-	if (fCommand == 0x3D)
+	if (fCommand->code == kVerticalBar)
 		CountFrameBar(p[0]);
-	else if (fCommand == 0x47)
+	else if (fCommand->code == kCursorTo)
 		CountFrameRowStart(p[0], p[1]);
 	else
 		BreakFrames();
 
-	switch (fCommand) {
-	case 0x42:
-		fScreen.SetBacklight(true, p[0]);
-		break;
-	case 0x46:
-		fScreen.SetBacklight(false, 0);
-		break;
-	case 0x43:
-	case 0x44:
-		fScreen.SetAutoWrap(fCommand == 0x43);
-		break;
-	case 0x51:
-	case 0x52:
-		fScreen.SetAutoScroll(fCommand == 0x51);
-		break;
-	case 0x4A:
-	case 0x4B:
-		fScreen.SetUnderlineCursor(fCommand == 0x4A);
-		break;
-	case 0x53:
-	case 0x54:
-		fScreen.SetBlockCursor(fCommand == 0x53);
-		break;
-	case 0x47:
-		inRange = fScreen.MoveCursor(p[0] - 1, p[1] - 1);
-		break;
-	case 0x48:
-		fScreen.Home();
-		break;
-	case 0x58:
-		fScreen.Clear();
-		break;
-	case 0x4C:
-		fScreen.CursorLeft();
-		break;
-	case 0x4D:
-		fScreen.CursorRight();
-		break;
-	case 0x4E: {
-		// A character number beyond 7 would overwrite a glyph nobody asked for: ignore it.
-		inRange = p[0] < CModuleScreen::kGlyphCount;
-		CModuleScreen::Glyph rows;
-		for (int32 i = 0; i < CModuleScreen::kDotRows; i++)
-			rows[i] = p[1 + i];
-		if (inRange)
-			fScreen.DefineGlyph(p[0], rows);
-		break;
-	}
-	case 0x68:
-		fScreen.LoadGlyphSet(CModuleScreen::GlyphSet::HorizontalBars);
-		break;
-	case 0x76:
-		fScreen.LoadGlyphSet(CModuleScreen::GlyphSet::WideVerticalBars);
-		break;
-	case 0x73:
-		fScreen.LoadGlyphSet(CModuleScreen::GlyphSet::NarrowVerticalBars);
-		break;
-	case 0x6E:
-		fScreen.LoadGlyphSet(CModuleScreen::GlyphSet::BigDigits);
-		break;
-	case 0x3D:
-		inRange = fScreen.VerticalBar(p[0] - 1, p[1]);
-		break;
-	case 0x7C:
-		inRange = fScreen.HorizontalBar(p[0] - 1, p[1] - 1, p[2] != 0, p[3]) && p[2] <= 1;
-		break;
-	case 0x23:
-		inRange = fScreen.BigDigit(p[0] - 1, p[1]);
-		break;
-	case 0x50:
-		fScreen.SetContrast(p[0]);
-		break;
-	case 0x99:
-	case 0x98:
-		fScreen.SetBrightness(p[0]);
-		break;
-	case 0x91:
-		fScreen.SetContrast(p[0]);
-		break;
-	case 0x59:
-		// Four steps of brightness; beyond 3 the module keeps to its brightest.
-		inRange = p[0] <= 3;
-		fScreen.SetBrightness(uint8(std::min<int32>(p[0], 3) * 85));
-		break;
-	case kOutputOff:
-	case kOutputOn: {
-		// Keypad modules number their outputs from 1; the others have one output.
-		const int32 output = has_keypad(fModel) ? p[0] : 1;
-		inRange = fScreen.SetOutput(output, fCommand == kOutputOn);
-		break;
-	}
-	case kPollKeypad:
-		fAnswers.push_back(kNoKey);
-		break;
-	case 0x37:
-		fAnswers.push_back(kModuleType);
-		break;
-	case 0x36:
-		fAnswers.push_back(fFirmware.version);
-		break;
-	case 0x39: {
-		// The manuals leave a byte outside their table undocumented: the speed stays.
-		const std::optional<int32> speed = speed_of_byte(fFirmware.manual, p[0]);
-		inRange = speed.has_value();
-		if (speed)
-			fSpeedChange = speed;
-		break;
-	}
-	case 0x35:
-		fAnswers.insert(fAnswers.end(), kSerialNumber.begin(), kSerialNumber.end());
-		break;
-	}
-	if (!inRange)
+	module_target module = {fScreen, fAnswers, fSpeedChange, fModel, fFirmware};
+	if (fCommand->action != nullptr && !fCommand->action(module, p))
 		fOutOfRange++;
 }
 

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+struct module_command;
+
 // The module's command interpreter: takes the line's bytes one at a time and applies them to a
 // screen. It accepts any input; what it cannot carry out it counts. The family of module decides
 // the few commands whose parameters differ (ModuleModel). Of the bytes below 0x20, backspace,
@@ -69,7 +71,7 @@ private:
 	module_firmware fFirmware;
 	std::optional<int32> fSpeedChange;
 	State fState = State::Text;
-	uint8 fCommand = 0;
+	const module_command* fCommand = nullptr; // the row of the command in progress
 	int32 fNeeded = 0;
 	int32 fReceived = 0;
 	uint16 fValueMask = 0;

@@ -1,10 +1,10 @@
 #include "MatrixOrbitalSerialDisplay.h"
 
+#include <module/MatrixOrbitalCommands.h>
+
 #include <cstring>
 
 namespace {
-
-constexpr uint8 kCommand = 0xFE;
 
 // The module counts columns and rows from 1; a coordinate byte is the low 8 bits.
 uint8 wire_position(int8 position)
@@ -91,44 +91,44 @@ status_t CMatrixOrbitalSerialDisplay::InitCheck()
 
 void CMatrixOrbitalSerialDisplay::Command(uint8 code)
 {
-	const char bytes[] = {static_cast<char>(kCommand), static_cast<char>(code)};
+	const char bytes[] = {static_cast<char>(kCommandStart), static_cast<char>(code)};
 	Write(bytes, sizeof(bytes));
 }
 
 void CMatrixOrbitalSerialDisplay::AutoWrap(bool on)
 {
-	Command(on ? 0x43 : 0x44);
+	Command(on ? kAutoWrapOn : kAutoWrapOff);
 }
 
 void CMatrixOrbitalSerialDisplay::AutoScroll(bool on)
 {
-	Command(on ? 0x51 : 0x52);
+	Command(on ? kAutoScrollOn : kAutoScrollOff);
 }
 
 void CMatrixOrbitalSerialDisplay::Cursor(bool underline, bool blinkingBlock)
 {
-	Command(underline ? 0x4A : 0x4B);
-	Command(blinkingBlock ? 0x53 : 0x54);
+	Command(underline ? kUnderlineCursorOn : kUnderlineCursorOff);
+	Command(blinkingBlock ? kBlockCursorOn : kBlockCursorOff);
 }
 
 void CMatrixOrbitalSerialDisplay::Backlight(bool on)
 {
 	if (on) {
 		// The third byte is the time-out in minutes; 0 keeps the light on.
-		const char bytes[] = {static_cast<char>(kCommand), 0x42, 0x00};
+		const char bytes[] = {static_cast<char>(kCommandStart), kBacklightOn, 0x00};
 		Write(bytes, sizeof(bytes));
 	} else
-		Command(0x46);
+		Command(kBacklightOff);
 }
 
 void CMatrixOrbitalSerialDisplay::Clear()
 {
-	Command(0x58);
+	Command(kClearScreen);
 }
 
 void CMatrixOrbitalSerialDisplay::Home()
 {
-	Command(0x48);
+	Command(kHome);
 }
 
 void CMatrixOrbitalSerialDisplay::DisplayString(const char* text)
@@ -153,7 +153,7 @@ void CMatrixOrbitalSerialDisplay::DisplayString(const char* text, int8 column, i
 
 void CMatrixOrbitalSerialDisplay::CursorTo(int8 column, int8 row)
 {
-	const char bytes[] = {static_cast<char>(kCommand), 0x47,
+	const char bytes[] = {static_cast<char>(kCommandStart), kCursorTo,
 	                      static_cast<char>(wire_position(column)),
 	                      static_cast<char>(wire_position(row))};
 	Write(bytes, sizeof(bytes));
@@ -191,22 +191,22 @@ int64 CMatrixOrbitalSerialDisplay::TakeBytesSent()
 
 void CMatrixOrbitalSerialDisplay::InitHorizontalBarGraph()
 {
-	Command(0x68);
+	Command(kHorizontalBarCharacters);
 }
 
 void CMatrixOrbitalSerialDisplay::InitVerticalBarGraph()
 {
-	Command(0x76);
+	Command(kWideVerticalBarCharacters);
 }
 
 void CMatrixOrbitalSerialDisplay::InitThinVerticalBarGraph()
 {
-	Command(0x73);
+	Command(kNarrowVerticalBarCharacters);
 }
 
 void CMatrixOrbitalSerialDisplay::DrawVerticalBar(int8 column, int8 length)
 {
-	const char bytes[] = {static_cast<char>(kCommand), 0x3D,
+	const char bytes[] = {static_cast<char>(kCommandStart), kVerticalBar,
 	                      static_cast<char>(wire_position(column)), static_cast<char>(length)};
 	Write(bytes, sizeof(bytes));
 }
@@ -214,8 +214,8 @@ void CMatrixOrbitalSerialDisplay::DrawVerticalBar(int8 column, int8 length)
 void CMatrixOrbitalSerialDisplay::DrawHorizontalBar(int8 column, int8 row, bool rightToLeft,
                                                     int8 length)
 {
-	const char bytes[] = {static_cast<char>(kCommand),
-	                      0x7C,
+	const char bytes[] = {static_cast<char>(kCommandStart),
+	                      kHorizontalBar,
 	                      static_cast<char>(wire_position(column)),
 	                      static_cast<char>(wire_position(row)),
 	                      static_cast<char>(rightToLeft ? 0x01 : 0x00),

@@ -4,6 +4,7 @@
 #include <addon/display/MatrixOrbitalSerialDisplay.h>
 #include <addon/settings-tool/ModuleTypes.h>
 #include <addon/settings-tool/PortProblem.h>
+#include <module/MatrixOrbitalCommands.h>
 #include <module/ModuleSpeeds.h>
 
 #include <OS.h>
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr uint8 kReadModuleType = 0x37;
-constexpr uint8 kReadFirmwareVersion = 0x36;
 constexpr int32 kQueryBytes = 4;
 constexpr int32 kAnswerBytes = 2;
 
@@ -35,7 +34,7 @@ module_answer ask_module(const char* portName, int32 bitsPerSecond)
 	// Whatever arrived before the questions is no answer to them.
 	port.ClearInput();
 	for (uint8 query : {kReadModuleType, kReadFirmwareVersion}) {
-		const char command[] = {static_cast<char>(0xFE), static_cast<char>(query)};
+		const char command[] = {static_cast<char>(kCommandStart), static_cast<char>(query)};
 		display.Write(command, sizeof(command));
 	}
 	const bigtime_t deadline =

@@ -4,6 +4,7 @@
 #include <addon/display/MatrixOrbitalSerialDisplay.h>
 #include <addon/settings-tool/ModuleQuery.h>
 #include <addon/settings-tool/ModuleTypes.h>
+#include <module/MatrixOrbitalCommands.h>
 #include <settings/GlowbarSettings.h>
 
 #include <OS.h>
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr uint8 kSetLineSpeed = 0x39;
-
 // FE 39 at the module's present speed; the module changes at once, so nothing may follow it at
 // the old speed.
 status_t send_speed_byte(const char* portName, int32 presentSpeed, uint8 speedByte)
@@ -23,7 +22,7 @@ status_t send_speed_byte(const char* portName, int32 presentSpeed, uint8 speedBy
 	const status_t status = display.Init(portName);
 	if (status != B_OK)
 		return status;
-	const char command[] = {static_cast<char>(0xFE), static_cast<char>(kSetLineSpeed),
+	const char command[] = {static_cast<char>(kCommandStart), static_cast<char>(kSetLineSpeed),
 	                        static_cast<char>(speedByte)};
 	display.Write(command, sizeof(command));
 	snooze(line_time_us(display.TakeBytesSent(), *display.Port()));
