@@ -268,14 +268,10 @@ bool CPlayerRun::StartFollowing()
 		fMpd->Start();
 		return true;
 	}
-	// A box without a desktop has no session bus either: its sound is enough.
+	// Without a session bus (a box without a desktop, a bus that went) the sound is enough.
 	fDesktop = CDesktopFollower::Open(
-	    fOptions.mprisName, fOptions.title, !fLive->FromSoundServer(),
-	    [this](const std::string& title) { ServeTitle(title, "the desktop"); }, error);
-	if (fDesktop == nullptr) {
-		fprintf(stderr, "glowbar-player: %s\n", terminal_text(error).c_str());
-		return false;
-	}
+	    fOptions.mprisName, fOptions.title,
+	    [this](const std::string& title) { ServeTitle(title, "the desktop"); });
 	return true;
 }
 

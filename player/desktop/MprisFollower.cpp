@@ -25,10 +25,10 @@ struct PendingCall
 
 } // namespace
 
-CMprisFollower::CMprisFollower(const std::string& playerName, TitleHook changed)
+CMprisFollower::CMprisFollower(const std::string& playerName, TitleHook changed, BusHook bus)
     : fPlayerName(playerName.rfind(kNamePrefix, 0) == 0 ? playerName.substr(strlen(kNamePrefix))
                                                         : playerName),
-      fChanged(std::move(changed)), fContext(g_main_context_new()),
+      fChanged(std::move(changed)), fBusChanged(std::move(bus)), fContext(g_main_context_new()),
       fLoop(g_main_loop_new(fContext, FALSE)), fCancellable(g_cancellable_new()),
       fPlayers(fPlayerName, [this](const std::string& name, const std::string& owner) {
 	      ReadProperties(name, owner);
@@ -60,13 +60,16 @@ CMprisFollower::~CMprisFollower()
 
 bool CMprisFollower::Start(bigtime_t timeout, std::string& error)
 {
-	fThread = std::thread(&CMprisFollower::Run, this, timeout);
+	fTimeout = timeout;
+	fThread = std::thread(&CMprisFollower::Run, this);
 	std::unique_lock<std::mutex> lock(fLock);
 	// The thread keeps the time-out itself; this is for a bus address lookup that hangs.
 	if (!fStarted.wait_for(lock, std::chrono::microseconds(timeout + 1000000),
-	                       [this] { return !fStarting; }))
+	                       [this] { return !fStarting; })) {
+		fStarting = false;
 		fFailure =
 		    "no session bus: no answer within " + std::to_string(timeout / 1000000) + " seconds";
+	}
 	error = fFailure;
 	return fFailure.empty();
 }
@@ -83,37 +86,63 @@ std::string CMprisFollower::PlayerName() const
 	return fChosen;
 }
 
-void CMprisFollower::Finished(const std::string& failure)
+bool CMprisFollower::Finished(const std::string& failure)
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	if (!fStarting)
-		return;
+		return false;
 	fStarting = false;
 	fFailure = failure;
 	fStarted.notify_all();
+	return true;
 }
 
-void CMprisFollower::Run(bigtime_t timeout)
+void CMprisFollower::Run()
 {
 	g_main_context_push_thread_default(fContext);
+	Connect();
+	g_main_loop_run(fLoop);
+
+	// Cancelled calls still answer; the loop runs until they all have.
+	g_cancellable_cancel(fCancellable);
+	if (fAttempt != nullptr)
+		g_cancellable_cancel(fAttempt);
+	while (fPendingCalls > 0)
+		g_main_context_iteration(fContext, TRUE);
+	for (GSource* timer : {fConnectTimer, fRetryTimer}) {
+		if (timer != nullptr) {
+			g_source_destroy(timer);
+			g_source_unref(timer);
+		}
+	}
+	Disconnect();
+	// Whatever the closed connection left queued for this context.
+	while (g_main_context_iteration(fContext, FALSE)) {
+	}
+	g_main_context_pop_thread_default(fContext);
+}
+
+void CMprisFollower::Connect()
+{
 	GError* error = nullptr;
 	gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, fCancellable, &error);
 	if (address == nullptr) {
-		Finished(std::string("no session bus: ") + error->message);
+		const std::string failure = std::string("no session bus: ") + error->message;
 		g_error_free(error);
-		g_main_context_pop_thread_default(fContext);
+		Lost(failure);
 		return;
 	}
 
 	// A bus that takes the connection but never answers must not hold the player up.
-	fConnectTimer = g_timeout_source_new(guint(timeout / 1000));
+	fAttempt = g_cancellable_new();
+	fConnectTimer = g_timeout_source_new(guint(fTimeout / 1000));
 	g_source_set_callback(
 	    fConnectTimer,
-	    [](gpointer cancellable) {
-		    g_cancellable_cancel(static_cast<GCancellable*>(cancellable));
+	    [](gpointer attempt) {
+		    g_cancellable_cancel(static_cast<GCancellable*>(attempt));
 		    return G_SOURCE_REMOVE;
 	    },
-	    fCancellable, nullptr);
+	    fAttempt, nullptr);
 	g_source_attach(fConnectTimer, fContext);
 
 	fPendingCalls++;
@@ -121,49 +150,41 @@ void CMprisFollower::Run(bigtime_t timeout)
 	    address,
 	    GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
 	                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-	    nullptr, fCancellable,
+	    nullptr, fAttempt,
 	    [](GObject*, GAsyncResult* result, gpointer data) {
 		    CMprisFollower& self = *static_cast<CMprisFollower*>(data);
 		    self.fPendingCalls--;
+		    g_source_destroy(self.fConnectTimer);
+		    g_source_unref(self.fConnectTimer);
+		    self.fConnectTimer = nullptr;
+		    g_object_unref(self.fAttempt);
+		    self.fAttempt = nullptr;
 		    GError* error = nullptr;
 		    GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &error);
+		    if (g_cancellable_is_cancelled(self.fCancellable)) {
+			    if (connection != nullptr)
+				    g_object_unref(connection);
+			    if (error != nullptr)
+				    g_error_free(error);
+			    return;
+		    }
 		    if (connection != nullptr) {
 			    self.Connected(connection);
 			    return;
 		    }
 		    const bool timedOut = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-		    self.Finished(std::string("no session bus: ") +
-		                  (timedOut ? "no answer in time" : error->message));
+		    self.Lost(std::string("no session bus: ") +
+		              (timedOut ? "no answer in time" : error->message));
 		    g_error_free(error);
-		    g_main_loop_quit(self.fLoop);
 	    },
 	    this);
 	g_free(address);
-
-	g_main_loop_run(fLoop);
-
-	// Cancelled calls still answer; the loop runs until they all have.
-	g_cancellable_cancel(fCancellable);
-	while (fPendingCalls > 0)
-		g_main_context_iteration(fContext, TRUE);
-	g_source_destroy(fConnectTimer);
-	g_source_unref(fConnectTimer);
-	if (fConnection != nullptr) {
-		g_dbus_connection_signal_unsubscribe(fConnection, fOwnerChanges);
-		g_dbus_connection_signal_unsubscribe(fConnection, fPropertyChanges);
-		g_dbus_connection_close_sync(fConnection, nullptr, nullptr);
-		g_object_unref(fConnection);
-	}
-	// Whatever the closed connection left queued for this context.
-	while (g_main_context_iteration(fContext, FALSE)) {
-	}
-	g_main_context_pop_thread_default(fContext);
 }
 
 void CMprisFollower::Connected(GDBusConnection* connection)
 {
-	g_source_destroy(fConnectTimer);
 	fConnection = connection;
+	fClosedHandler = g_signal_connect(connection, "closed", G_CALLBACK(Closed), this);
 	// Subscribed before the names are listed, so no player that comes meanwhile is missed.
 	fOwnerChanges = g_dbus_connection_signal_subscribe(
 	    connection, kBusName, kBusName, "NameOwnerChanged", kBusPath, "org.mpris.MediaPlayer2",
@@ -172,7 +193,63 @@ void CMprisFollower::Connected(GDBusConnection* connection)
 	    connection, nullptr, kPropertiesInterface, "PropertiesChanged", kPlayerPath,
 	    kPlayerInterface, G_DBUS_SIGNAL_FLAGS_NONE, PropertiesChanged, this, nullptr);
 	Call(kBusName, kBusPath, kBusName, "ListNames", nullptr, "(as)", NamesListed, std::string());
-	Finished(std::string());
+	BusChanged(std::string());
+}
+
+void CMprisFollower::Disconnect()
+{
+	if (fConnection == nullptr)
+		return;
+	g_signal_handler_disconnect(fConnection, fClosedHandler);
+	g_dbus_connection_signal_unsubscribe(fConnection, fOwnerChanges);
+	g_dbus_connection_signal_unsubscribe(fConnection, fPropertyChanges);
+	g_dbus_connection_close_sync(fConnection, nullptr, nullptr);
+	g_object_unref(fConnection);
+	fConnection = nullptr;
+}
+
+void CMprisFollower::Closed(GDBusConnection*, int, GError* error, void* follower)
+{
+	CMprisFollower& self = *static_cast<CMprisFollower*>(follower);
+	const std::string failure =
+	    std::string("no session bus: ") +
+	    (error != nullptr ? error->message : "the bus closed the connection");
+	self.Disconnect();
+	self.Lost(failure);
+}
+
+void CMprisFollower::Lost(const std::string& failure)
+{
+	if (g_cancellable_is_cancelled(fCancellable))
+		return;
+	fPlayers.Clear();
+	Choose();
+	BusChanged(failure);
+	fRetryTimer = g_timeout_source_new(guint(kRetryInterval / 1000));
+	g_source_set_callback(
+	    fRetryTimer,
+	    [](gpointer data) {
+		    CMprisFollower& self = *static_cast<CMprisFollower*>(data);
+		    g_source_unref(self.fRetryTimer);
+		    self.fRetryTimer = nullptr;
+		    self.Connect();
+		    return G_SOURCE_REMOVE;
+	    },
+	    this, nullptr);
+	g_source_attach(fRetryTimer, fContext);
+}
+
+void CMprisFollower::BusChanged(const std::string& failure)
+{
+	const bool connected = failure.empty();
+	// A retry that fails as the last one did says nothing new.
+	if (fBusKnown && connected == fBusConnected)
+		return;
+	const bool first = !fBusKnown;
+	fBusKnown = true;
+	fBusConnected = connected;
+	if (!(first && Finished(failure)) && fBusChanged)
+		fBusChanged(failure);
 }
 
 void CMprisFollower::Call(const char* destination, const char* path, const char* interface,

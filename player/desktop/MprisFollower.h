@@ -12,6 +12,7 @@
 
 typedef struct _GCancellable GCancellable;
 typedef struct _GDBusConnection GDBusConnection;
+typedef struct _GError GError;
 typedef struct _GMainContext GMainContext;
 typedef struct _GMainLoop GMainLoop;
 typedef struct _GSource GSource;
@@ -26,19 +27,27 @@ class CMprisFollower
 public:
 	// Told each new title, in the follower's own thread.
 	using TitleHook = std::function<void(const std::string& title)>;
+	// Told, in the follower's own thread, each time the session bus is lost or cannot be
+	// reached (why: "no session bus: ...") and each time it is connected again (empty); not
+	// of the first attempt, which Start answers, nor of retries that fail as the last one did.
+	using BusHook = std::function<void(const std::string& failure)>;
 
 	static constexpr const char* kNamePrefix = "org.mpris.MediaPlayer2.";
+	// Without a bus, a new connection is tried this often, as the sound server's is.
+	static constexpr bigtime_t kRetryInterval = 3000000;
 
 	// playerName: follow only the player whose bus name ends in it ("vlc" for
 	// org.mpris.MediaPlayer2.vlc, and its instances org.mpris.MediaPlayer2.vlc.instanceN);
 	// empty: any player.
-	CMprisFollower(const std::string& playerName, TitleHook changed);
+	CMprisFollower(const std::string& playerName, TitleHook changed, BusHook bus = nullptr);
 	~CMprisFollower();
 	CMprisFollower(const CMprisFollower&) = delete;
 	CMprisFollower& operator=(const CMprisFollower&) = delete;
 
 	// Connects to the session bus within the time-out and starts following; false with the
-	// reason in error.
+	// reason in error when the bus cannot be reached now. Either way it follows from then on:
+	// a bus that is not there, or goes, is tried again every kRetryInterval, and while there is
+	// none the title is empty.
 	bool Start(bigtime_t timeout, std::string& error);
 
 	std::string Title() const;
@@ -47,9 +56,15 @@ public:
 
 private:
 	// These run in the follower's thread.
-	void Run(bigtime_t timeout);
-	void Finished(const std::string& failure);
+	void Run();
+	// Whether Start was still waiting to be told this.
+	bool Finished(const std::string& failure);
+	void Connect();
 	void Connected(GDBusConnection* connection);
+	void Disconnect();
+	// The bus is gone or out of reach: no players, no title, another try later.
+	void Lost(const std::string& failure);
+	void BusChanged(const std::string& failure);
 	void Call(const char* destination, const char* path, const char* interface, const char* method,
 	          GVariant* parameters, const char* replyType,
 	          void (*answered)(CMprisFollower&, const std::string& name, GVariant* reply),
@@ -57,6 +72,7 @@ private:
 	void ReadProperties(const std::string& name, const std::string& owner);
 	void Choose();
 
+	static void Closed(GDBusConnection*, int remotePeerVanished, GError* error, void* follower);
 	static void OwnerChanged(GDBusConnection*, const char*, const char*, const char*, const char*,
 	                         GVariant* parameters, void* follower);
 	static void PropertiesChanged(GDBusConnection*, const char* sender, const char*, const char*,
@@ -67,13 +83,20 @@ private:
 
 	const std::string fPlayerName;
 	const TitleHook fChanged;
+	const BusHook fBusChanged;
+	bigtime_t fTimeout = 0; // for each connection, set before the thread starts
 
 	GMainContext* fContext = nullptr;
 	GMainLoop* fLoop = nullptr;
 	GCancellable* fCancellable = nullptr;
-	GSource* fConnectTimer = nullptr;
 	// The rest belongs to the follower's thread.
+	GCancellable* fAttempt = nullptr; // the connection being made, cancelled at its time-out
+	GSource* fConnectTimer = nullptr;
+	GSource* fRetryTimer = nullptr;
 	GDBusConnection* fConnection = nullptr;
+	unsigned long fClosedHandler = 0;
+	bool fBusKnown = false; // whether a connection was made or failed yet
+	bool fBusConnected = false;
 	uint32 fOwnerChanges = 0; // signal subscriptions
 	uint32 fPropertyChanges = 0;
 	CMprisPlayers fPlayers;

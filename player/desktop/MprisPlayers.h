@@ -43,6 +43,8 @@ public:
 	// The player that is playing (the one that started last when several are), else the one
 	// active most recently.
 	Choice Chosen() const;
+	// Forgets every player: the bus they were on is gone.
+	void Clear() { fPlayers.clear(); }
 
 private:
 	struct Player

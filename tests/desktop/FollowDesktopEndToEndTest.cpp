@@ -181,11 +181,6 @@ TEST_F(FollowDesktopEndToEndTest, SaysWhatIsMissingAndEndsOrListsTheSources)
 	     {{"PULSE_SERVER", "unix:" + fRoot / "nothing-here"}},
 	     1,
 	     "glowbar-player: no sound server: "},
-	    {"no session bus",
-	     {"--follow-desktop"},
-	     {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + fRoot / "nothing-here"}},
-	     1,
-	     "glowbar-player: no session bus: "},
 	    {"no such source",
 	     {"--follow-desktop", "--source", "nosuch"},
 	     {},
@@ -222,4 +217,45 @@ TEST_F(FollowDesktopEndToEndTest, SaysWhatIsMissingAndEndsOrListsTheSources)
 		const std::string said = test.exit == 0 ? player.Output() : player.Errors();
 		EXPECT_NE(said.find(test.message), std::string::npos) << said;
 	}
+}
+
+TEST_F(FollowDesktopEndToEndTest, WithoutASessionBusTheSoundIsFollowedAndTheTitlesComeWithOne)
+{
+	// No bus at the start, then one, then a restart of it: each loss is said once, and each new
+	// bus brings the titles back.
+	fBus.Stop();
+	CPlayerProcess player(
+	    PlayerRun({"--follow-desktop", "--verbose", "--addon", kBinDir + "/vis_Recorder.so"}));
+	const auto said = [&](const std::string& text, size_t times) {
+		return wait_for(
+		    [&] {
+			    const std::string errors = player.Errors();
+			    size_t count = 0;
+			    for (size_t at = 0; (at = errors.find(text, at)) != std::string::npos; at++)
+				    count++;
+			    return count == times;
+		    },
+		    30 * kSecond);
+	};
+	ASSERT_TRUE(said("glowbar-player: no session bus: ", 1)) << player.Errors();
+	EXPECT_TRUE(
+	    wait_for([&] { return read_file(fRoot / "calls").find("render") != std::string::npos; },
+	             30 * kSecond));
+	for (const char* title : {"First", "Again"}) {
+		SCOPED_TRACE(title);
+		ASSERT_TRUE(fBus.Start());
+		CPlayerProcess media(
+		    CPlayerProcess::Setup{{MPRIS_TEST_PLAYER, "glowbartest", "Playing", title},
+		                          {{"DBUS_SESSION_BUS_ADDRESS", fBus.Address()}}});
+		ASSERT_TRUE(wait_for([&] { return media.Output() == "ready\n"; }, 30 * kSecond));
+		EXPECT_TRUE(said(std::string("plays '") + title + "'", 1)) << player.Errors();
+		media.Signal(SIGTERM);
+		media.Wait(30 * kSecond);
+		fBus.Stop();
+		ASSERT_TRUE(said("glowbar-player: no session bus: ", title[0] == 'F' ? 2 : 3))
+		    << player.Errors();
+	}
+	EXPECT_TRUE(said("glowbar-player: found the session bus; following its titles", 2)) << player.Errors();
+	player.Signal(SIGTERM);
+	EXPECT_EQ(player.Wait(30 * kSecond), 0) << player.Errors();
 }

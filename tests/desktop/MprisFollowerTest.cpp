@@ -179,3 +179,76 @@ TEST_F(MprisFollowerTest, SaysThereIsNoBusWithinItsTimeOut)
 	EXPECT_EQ(error.substr(0, 16), "no session bus: ") << error;
 	EXPECT_LT(system_time() - start, 10 * kSecond);
 }
+
+namespace {
+
+// What a follower's bus hook was told, from its thread.
+class CBusChanges
+{
+public:
+	CMprisFollower::BusHook Hook()
+	{
+		return [this](const std::string& failure) {
+			std::lock_guard<std::mutex> guard(fLock);
+			(failure.empty() ? fConnects : fFailures)++;
+		};
+	}
+	int Failures() const
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		return fFailures;
+	}
+	int Connects() const
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		return fConnects;
+	}
+
+private:
+	mutable std::mutex fLock;
+	int fFailures = 0;
+	int fConnects = 0;
+};
+
+} // namespace
+
+TEST_F(MprisFollowerTest, FollowsAgainAfterTheBusRestartsAndSaysEachLossOnce)
+{
+	CBusChanges changes;
+	CMprisFollower follower("", nullptr, changes.Hook());
+	std::string error;
+	ASSERT_TRUE(follower.Start(5 * kSecond, error)) << error;
+	StartPlayer("before", "Playing", {"Before"});
+	ASSERT_TRUE(TitleBecomes(follower, "Before"));
+
+	fBus.Stop();
+	EXPECT_TRUE(TitleBecomes(follower, ""));
+	EXPECT_TRUE(wait_for([&] { return changes.Failures() == 1; }, 30 * kSecond));
+	// Two retries fail meanwhile; they are not said again.
+	snooze(2 * CMprisFollower::kRetryInterval + kSecond);
+	EXPECT_EQ(changes.Failures(), 1);
+	EXPECT_EQ(changes.Connects(), 0);
+
+	ASSERT_TRUE(fBus.Start());
+	StartPlayer("after", "Playing", {"After"});
+	EXPECT_TRUE(TitleBecomes(follower, "After"));
+	EXPECT_EQ(changes.Connects(), 1);
+	EXPECT_EQ(changes.Failures(), 1);
+}
+
+TEST_F(MprisFollowerTest, ABusThatComesAfterTheStartIsFollowed)
+{
+	fBus.Stop();
+	CBusChanges changes;
+	CMprisFollower follower("", nullptr, changes.Hook());
+	std::string error;
+	EXPECT_FALSE(follower.Start(5 * kSecond, error));
+	EXPECT_EQ(error.substr(0, 16), "no session bus: ") << error;
+
+	ASSERT_TRUE(fBus.Start());
+	StartPlayer("late", "Playing", {"Late"});
+	EXPECT_TRUE(TitleBecomes(follower, "Late"));
+	EXPECT_EQ(changes.Connects(), 1);
+	// The failure at the start was Start's to say.
+	EXPECT_EQ(changes.Failures(), 0);
+}

@@ -9,9 +9,15 @@ CSessionBus::CSessionBus(const std::string& folder) : fSocket(folder + "/bus") {
 
 CSessionBus::~CSessionBus()
 {
+	Stop();
+}
+
+void CSessionBus::Stop()
+{
 	if (fProcess != nullptr) {
 		fProcess->Signal(SIGTERM);
 		fProcess->Wait(30000000);
+		fProcess.reset();
 	}
 }
 

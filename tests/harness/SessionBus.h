@@ -12,8 +12,11 @@ public:
 	explicit CSessionBus(const std::string& folder);
 	~CSessionBus();
 
-	// Starts the daemon and waits until it takes connections; false when it does not.
+	// Starts the daemon and waits until it takes connections; false when it does not. A bus
+	// stopped before starts again at the same address.
 	bool Start();
+	// Ends the daemon, as a session that ends or restarts its bus does.
+	void Stop();
 	// DBUS_SESSION_BUS_ADDRESS for its clients.
 	std::string Address() const { return "unix:path=" + fSocket; }
 
