@@ -53,6 +53,10 @@ int32 bar_of_tone(CModuleProcess& module)
 std::vector<double> latencies(CModuleProcess& module, const std::function<void(bool)>& sound)
 {
 	std::vector<double> found;
+	// Once shown before the clock runs: the player's start is no part of the figure.
+	sound(true);
+	if (!wait_for([&] { return bar_of_tone(module) > 0; }, kGenerousTimeout, 0))
+		return {};
 	for (int i = 0; i < kChanges; i++) {
 		sound(false);
 		if (!wait_for([&] { return bar_of_tone(module) == 0; }, kGenerousTimeout, 0))
@@ -67,16 +71,17 @@ std::vector<double> latencies(CModuleProcess& module, const std::function<void(b
 	return found;
 }
 
-void print_latencies(const std::string& source, const std::vector<double>& found,
-                     const std::string& errors)
+// The median and the slowest of the times found; what failed when none were.
+void print_latencies(const std::string& what, const std::string& figure,
+                     const std::vector<double>& found, const std::string& errors)
 {
 	if (found.empty()) {
-		std::fprintf(stderr, "glowbar-bench: the LCD did not follow %s: %s\n", source.c_str(),
+		std::fprintf(stderr, "glowbar-bench: the LCD did not follow %s: %s\n", what.c_str(),
 		             errors.c_str());
 		return;
 	}
-	print_bench_row("box", source, "sound to LCD cell, median", found[found.size() / 2], "ms");
-	print_bench_row("box", source, "sound to LCD cell, slowest", found.back(), "ms");
+	print_bench_row("box", what, figure + ", median", found[found.size() / 2], "ms");
+	print_bench_row("box", what, figure + ", slowest", found.back(), "ms");
 }
 
 class CBoxBench
@@ -121,29 +126,68 @@ void CBoxBench::CpuWithMpd()
 	}
 	CMpdServer server(fRoot / "mpd");
 	std::string error;
-	if (!server.Start() ||
-	    !write_tone_file(server.MusicFolder() + "/tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
-	                     CMpdServer::kFifoRate, {220.0, 1760.0}, 60.0, "Tone", error, "Glowbar") ||
-	    !server.Mpc({"update", "--wait"}) || !server.Mpc({"add", "/"}) ||
-	    !server.Mpc({"repeat", "on"}) || !server.Mpc({"play"})) {
+	bool playing = server.Start();
+	for (const char* title : {"Tone", "Other"})
+		playing =
+		    playing && write_tone_file(server.MusicFolder() + "/" + title + ".flac",
+		                               SF_FORMAT_FLAC | SF_FORMAT_PCM_16, CMpdServer::kFifoRate,
+		                               {220.0, 1760.0}, 60.0, title, error, "Glowbar");
+	playing = playing && server.Mpc({"update", "--wait"}) && server.Mpc({"add", "/"}) &&
+	          server.Mpc({"repeat", "on"}) && server.Mpc({"play"});
+	if (!playing) {
 		std::fprintf(stderr, "glowbar-bench: MPD did not play: %s %s\n", error.c_str(),
 		             server.Log().c_str());
 		return;
 	}
-	CPlayerProcess player({{kPlayer, "--follow-mpd=" + server.Address(), "--fifo",
-	                        server.FifoPath() + ":" + CMpdServer::kFifoFormat},
-	                       fEnvironment});
-	snooze(kSettleTime);
-	const cpu_shares shares = measure_cpu_shares(player.Pid(), kMeasureTime);
-	const bool alive = player.Started() && !player.Wait(0);
+	const std::vector<std::string> command = {kPlayer, "--follow-mpd=" + server.Address(), "--fifo",
+	                                          server.FifoPath() + ":" + CMpdServer::kFifoFormat};
+	{
+		CPlayerProcess player({command, fEnvironment});
+		snooze(kSettleTime);
+		const cpu_shares shares = measure_cpu_shares(player.Pid(), kMeasureTime);
+		const bool alive = player.Started() && !player.Wait(0);
+		player.Signal(SIGTERM);
+		player.Wait(10000000);
+		if (!alive) {
+			std::fprintf(stderr, "glowbar-bench: the player ended early: %s\n",
+			             player.Errors().c_str());
+			return;
+		}
+		print_cpu_rows("box", "mpd+fifo", shares);
+	}
+
+	// From MPD's next song to its title on the LCD's top row: the follower's part and the
+	// add-on's polling of the FrontEnd record (every half second).
+	CGlowbarSettings settings;
+	settings.fDisplaySongInfo = true;
+	settings.Write();
+	CPlayerProcess player({command, fEnvironment});
+	std::vector<double> found;
+	const auto title_row = [&] {
+		const std::vector<std::string> rows = fModule->ScreenRows();
+		return rows.empty() ? std::string() : rows[0].substr(0, rows[0].find_last_not_of(' ') + 1);
+	};
+	// mpc names the song it switched to as the player's title rule does: "Artist - Title".
+	for (int i = 0; i < kChanges; i++) {
+		// Changes at different moments of the add-on's half-second polling, not each one just
+		// after the poll that showed the last.
+		snooze(bigtime_t(i) * 137000 % 500000);
+		std::string said;
+		const bigtime_t start = system_time();
+		if (!server.Mpc({"next"}, &said) ||
+		    !wait_for([&] { return title_row() == said.substr(0, said.find('\n')); },
+		              kGenerousTimeout, 0)) {
+			found.clear();
+			break;
+		}
+		found.push_back(double(system_time() - start) / 1000.0);
+	}
+	std::sort(found.begin(), found.end());
 	player.Signal(SIGTERM);
 	player.Wait(10000000);
-	if (!alive) {
-		std::fprintf(stderr, "glowbar-bench: the player ended early: %s\n",
-		             player.Errors().c_str());
-		return;
-	}
-	print_cpu_rows("box", "mpd+fifo", shares);
+	settings.fDisplaySongInfo = false;
+	settings.Write();
+	print_latencies("mpd title", "next song to LCD title", found, player.Errors());
 }
 
 void CBoxBench::Latency(const std::string& source, const std::vector<std::string>& arguments,
@@ -159,7 +203,7 @@ void CBoxBench::Latency(const std::string& source, const std::vector<std::string
 	const std::vector<double> found = latencies(*fModule, sound);
 	player.Signal(SIGTERM);
 	player.Wait(10000000);
-	print_latencies(source, found, player.Errors());
+	print_latencies(source, "sound to LCD cell", found, player.Errors());
 }
 
 } // namespace
