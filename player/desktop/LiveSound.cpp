@@ -24,7 +24,6 @@ std::unique_ptr<CLiveSound> CLiveSound::Open(const Choice& choice, std::string& 
 		if (monitor != nullptr)
 			sound->fName = monitor->SourceName();
 		sound->fSound = std::move(monitor);
-		sound->fFromSoundServer = true;
 	}
 	if (sound->fSound == nullptr)
 		return nullptr;

@@ -24,8 +24,6 @@ public:
 	// On failure says why in error ("no sound server: ...", "'PATH' is no FIFO ...").
 	static std::unique_ptr<CLiveSound> Open(const Choice& choice, std::string& error);
 
-	// Whether the sound comes from the sound server, which a desktop has.
-	bool FromSoundServer() const { return fFromSoundServer; }
 	// What is heard, for messages: "the sound server's source NAME", "the FIFO PATH", ...
 	const std::string& Name() const { return fName; }
 	// The track that plays the sound; it can be opened once.
@@ -36,7 +34,6 @@ public:
 private:
 	std::unique_ptr<IAudioSource> fSound; // until the track opens it
 	std::string fName;
-	bool fFromSoundServer = false;
 };
 
 // Writes the sound server's sources to standard output, a name and a description a line; ALSA's
