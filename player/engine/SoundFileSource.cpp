@@ -118,6 +118,15 @@ std::string title_from_path(const std::string& path)
 	return name;
 }
 
+std::string title_from_tags(const char* artist, const char* title, const std::string& path)
+{
+	const bool hasArtist = artist != nullptr && artist[0] != '\0';
+	const bool hasTitle = title != nullptr && title[0] != '\0';
+	const std::string name = hasTitle ? title : title_from_path(path);
+	// As a media player's "Artist - Title" reaches the LCD when the desktop is followed.
+	return hasArtist ? std::string(artist) + " - " + name : name;
+}
+
 std::unique_ptr<CSoundFileSource> CSoundFileSource::Open(const std::string& path,
                                                          std::string& error)
 {
@@ -188,8 +197,8 @@ std::unique_ptr<CSoundFileSource> CSoundFileSource::Open(const std::string& path
 	// Decoders scale integer data into -1..1 for float reads; keep clipped files in range too.
 	sf_command(sound, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 
-	const char* tag = sf_get_string(sound, SF_STR_TITLE);
-	std::string title = tag != nullptr && tag[0] != '\0' ? tag : title_from_path(path);
+	std::string title = title_from_tags(sf_get_string(sound, SF_STR_ARTIST),
+	                                    sf_get_string(sound, SF_STR_TITLE), path);
 	const int64 frames = format.frames > 0 && format.frames < SF_COUNT_MAX ? format.frames : -1;
 	return std::unique_ptr<CSoundFileSource>(
 	    new CSoundFileSource(sound, format.samplerate, format.channels, frames, std::move(title),

@@ -7,8 +7,7 @@
 struct sf_private_tag;
 
 // A file decoded by libsndfile: WAV, FLAC, Ogg Vorbis, MP3 and whatever else the library
-// reads. The title comes from the file's tags, else from its name without folder and
-// extension.
+// reads. The title comes from the file's tags (title_from_tags).
 class CSoundFileSource : public IAudioSource
 {
 public:
@@ -38,3 +37,6 @@ private:
 
 // The title shown for a file without a title tag: its name without folder and extension.
 std::string title_from_path(const std::string& path);
+// The title shown for a file: "Artist - Title" from its tags, as the desktop's media players
+// give it; the title alone without an artist, and the file's name in place of a missing title.
+std::string title_from_tags(const char* artist, const char* title, const std::string& path);

@@ -79,6 +79,36 @@ TEST_F(SoundFileSourceTest, WithoutATitleTagTheFileNameIsTheTitle)
 	EXPECT_EQ(title_from_path("plain"), "plain");
 }
 
+// As a media player's title reaches the LCD when the desktop is followed: "Artist - Title".
+TEST_F(SoundFileSourceTest, TheTitleNamesTheArtistFromTheTags)
+{
+	struct Case
+	{
+		const char* name;
+		int format;
+		const char* title;
+		const char* artist;
+		const char* shown;
+	};
+	for (const Case& test :
+	     {Case{"both.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "Song", "The Band", "The Band - Song"},
+	      Case{"both.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "Song", "The Band",
+	           "The Band - Song"},
+	      Case{"both.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "Song", "The Band", "The Band - Song"},
+	      Case{"no title.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "", "The Band",
+	           "The Band - no title"},
+	      Case{"no artist.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "Song", "", "Song"}}) {
+		SCOPED_TRACE(test.name);
+		std::string error;
+		ASSERT_TRUE(write_tone_file(Path(test.name), test.format, 22050, {440.0}, 0.1, test.title,
+		                            error, test.artist))
+		    << error;
+		auto source = CSoundFileSource::Open(Path(test.name), error);
+		ASSERT_NE(source, nullptr) << error;
+		EXPECT_EQ(source->Title(), test.shown);
+	}
+}
+
 TEST_F(SoundFileSourceTest, RefusesWhatItCannotPlayAndSaysWhy)
 {
 	std::string error;
