@@ -11,6 +11,7 @@
 #include <player/engine/PlayerSignals.h>
 #include <player/engine/PlayerState.h>
 #include <player/engine/SoundFileSource.h>
+#include <player/engine/TrackList.h>
 #include <player/engine/VisualizationAddOn.h>
 #include <player/engine/WindowCloser.h>
 #include <player/window/PlayerWindow.h>
@@ -163,6 +164,7 @@ private:
 	int End();
 
 	const player_options& fOptions;
+	std::vector<std::string> fFiles; // the files the arguments name, in playing order
 	const CLiveSound::Choice fSoundChoice;
 	std::atomic<bool> fStopped = false;
 	std::atomic<bool> fFailed = false; // the run ends with status 1
@@ -193,6 +195,15 @@ private:
 
 int CPlayerRun::Run()
 {
+	// Folders and playlists as the files they name, before anything starts.
+	std::vector<std::string> problems;
+	fFiles = expand_track_arguments(fOptions.files, problems);
+	for (const std::string& problem : problems)
+		fprintf(stderr, "glowbar-player: %s\n", terminal_text(problem).c_str());
+	if (!fOptions.files.empty() && fFiles.empty()) {
+		fprintf(stderr, "glowbar-player: nothing to play\n");
+		return 1;
+	}
 	if (!StartServices())
 		return 1;
 	// The module must be there before the add-on opens its port in Init.
@@ -322,7 +333,7 @@ void CPlayerRun::Play()
 	playing.title = fOptions.title;
 	playing.verbose = fOptions.verbose;
 	fPlayer = std::make_unique<CPlayer>(
-	    fLive != nullptr ? std::vector<CPlayer::Track>{fLive->Track()} : tracks_for(fOptions.files),
+	    fLive != nullptr ? std::vector<CPlayer::Track>{fLive->Track()} : tracks_for(fFiles),
 	    *fOutput, fState, [this](const VisAudioInfoStruct& frame) { fAddOn->Render(frame); },
 	    [this](const SongInfoStruct& song) {
 		    if (fDesktop != nullptr)

@@ -146,8 +146,23 @@ void CPlayer::SetPaused(bool paused)
 void CPlayer::Next()
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	fNext = true;
+	if (fEndless)
+		return;
+	fSkip = 1;
 	fWake.notify_all();
+}
+
+void CPlayer::Previous()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fSkip = -1;
+	fWake.notify_all();
+}
+
+bool CPlayer::HasNext() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return !fEndless;
 }
 
 void CPlayer::Quit()
@@ -167,19 +182,35 @@ void CPlayer::Run(std::function<void()> finished)
 {
 	const int32 count = int32(fTracks.size());
 	int32 index = 0;
+	int32 step = 1; // the way the user went last, for passing a track that cannot be played
+	bool stopped = false;
 	while (index < count) {
 		{
 			std::lock_guard<std::mutex> lock(fLock);
 			if (fQuit)
 				break;
-			fNext = false;
+			fSkip = 0;
 		}
 		const TrackEnd end = PlayTrack(index);
-		if (end == TrackEnd::Stopped)
+		if (end == TrackEnd::Stopped) {
+			stopped = true;
 			break;
-		if (end != TrackEnd::Finished || !fTracks[index].repeats)
+		}
+		if (end == TrackEnd::Back) {
+			step = -1;
+			index = std::max(0, index - 1);
+		} else if (end == TrackEnd::Unplayable) {
+			// Back past the first track, on forwards from it.
+			if (index + step < 0)
+				step = 1;
+			index += step;
+		} else if (end != TrackEnd::Finished || !fTracks[index].repeats) {
+			step = 1;
 			index++;
+		}
 	}
+	if (!stopped && index >= count)
+		fState.SetEnded();
 	if (finished)
 		finished();
 }
@@ -191,7 +222,7 @@ CPlayer::TrackEnd CPlayer::PlayTrack(int32 index)
 	if (source == nullptr) {
 		fprintf(stderr, "glowbar-player: cannot play '%s': %s\n",
 		        terminal_text(fTracks[index].name).c_str(), terminal_text(error).c_str());
-		return TrackEnd::Skipped;
+		return TrackEnd::Unplayable;
 	}
 	fPlayedCount++;
 	return Play(*source, index + 1);
@@ -200,14 +231,18 @@ CPlayer::TrackEnd CPlayer::PlayTrack(int32 index)
 CPlayer::TrackEnd CPlayer::Play(IAudioSource& source, int32 trackNumber)
 {
 	TrackRun track(source);
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fEndless = track.live;
+	}
 	Announce(track, trackNumber);
 	while (true) {
 		const Controls controls = TakeControls();
 		if (controls.quit)
 			return TrackEnd::Stopped;
-		if (controls.next) {
+		if (controls.skip != 0) {
 			fPlayedTime += frames_to_time(fOutput.HeardFrames(), track.rate);
-			return TrackEnd::Skipped;
+			return controls.skip > 0 ? TrackEnd::Skipped : TrackEnd::Back;
 		}
 		if (controls.pauseWanted != track.paused) {
 			track.paused = controls.pauseWanted;
@@ -244,18 +279,21 @@ void CPlayer::Announce(TrackRun& track, int32 trackNumber)
 		                          std::max<bigtime_t>(0, fState.Get().total)};
 		fSongs(song);
 	}
-	if (fOptions.verbose)
-		fprintf(stderr, "glowbar-player: playing '%s': %d Hz, %d channels, %s\n",
-		        terminal_text(title).c_str(), track.rate, track.channels,
+	if (fOptions.verbose) {
+		// A followed source has no title of its own until its player gives one.
+		const std::string shown = title.empty() ? fTracks[trackNumber - 1].name : "'" + title + "'";
+		fprintf(stderr, "glowbar-player: playing %s: %d Hz, %d channels, %s\n",
+		        terminal_text(shown).c_str(), track.rate, track.channels,
 		        format_play_time(fState.Get().total).c_str());
+	}
 	fOutput.Begin(track.rate, track.channels);
 }
 
 CPlayer::Controls CPlayer::TakeControls()
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	const Controls controls{fQuit, fNext, fPauseWanted};
-	fNext = false;
+	const Controls controls{fQuit, fSkip, fPauseWanted};
+	fSkip = 0;
 	return controls;
 }
 
@@ -316,6 +354,7 @@ void CPlayer::WaitForWork(const TrackRun& track, int64 heard, bool pauseWanted)
 		wait = std::clamp<bigtime_t>(frames_to_time(track.pending[0].heardAt - heard, track.rate),
 		                             1000, kLongestWait);
 	std::unique_lock<std::mutex> lock(fLock);
-	fWake.wait_for(lock, std::chrono::microseconds(wait),
-	               [this, pauseWanted] { return fQuit || fNext || fPauseWanted != pauseWanted; });
+	fWake.wait_for(lock, std::chrono::microseconds(wait), [this, pauseWanted] {
+		return fQuit || fSkip != 0 || fPauseWanted != pauseWanted;
+	});
 }

@@ -50,7 +50,13 @@ public:
 	void TogglePause();
 	// Pauses or plays on, whatever it did: for a follower told what the followed player does.
 	void SetPaused(bool paused);
+	// On to the next track; nothing while a track without an end plays (a followed source),
+	// which nothing comes after. After the last track the player is done.
 	void Next();
+	// Back to the track before; the first one starts again.
+	void Previous();
+	// False while a track without an end plays.
+	bool HasNext() const;
 	void Quit();
 	// Waits until the player's thread has ended.
 	void Wait();
@@ -61,20 +67,22 @@ private:
 	enum class TrackEnd
 	{
 		Finished,
-		Skipped,
+		Skipped,    // to the next one
+		Back,       // to the one before
+		Unplayable, // it could not be opened
 		Stopped
 	};
 
 	struct Controls
 	{
 		bool quit;
-		bool next;
+		int32 skip; // 1: next track, -1: the one before, 0: none
 		bool pauseWanted;
 	};
 	struct TrackRun;
 
 	void Run(std::function<void()> finished);
-	// Opens and plays one track; Skipped when it cannot be opened.
+	// Opens and plays one track; Unplayable when it cannot be opened.
 	TrackEnd PlayTrack(int32 index);
 	TrackEnd Play(IAudioSource& source, int32 trackNumber);
 	// Tells the state, the song sink and the output that a track starts.
@@ -93,11 +101,12 @@ private:
 	SongSink fSongs;
 	Options fOptions;
 
-	std::mutex fLock;
+	mutable std::mutex fLock;
 	std::condition_variable fWake;
 	bool fQuit = false;        // guarded by fLock
-	bool fNext = false;        // guarded by fLock
+	int32 fSkip = 0;           // as Controls::skip; guarded by fLock
 	bool fPauseWanted = false; // guarded by fLock
+	bool fEndless = false;     // the track playing has no end; guarded by fLock
 
 	bigtime_t fPlayedTime = 0; // of the tracks before the current one; player thread only
 	int32 fPlayedCount = 0;    // written by the player thread, read after Wait

@@ -21,6 +21,8 @@ constexpr int kRedrawMilliseconds = 50;
 
 constexpr const char* kNeedsDisplay =
     "the preferences window needs a display (run the player under X11 or Wayland)";
+constexpr const char* kNoNextTrack =
+    "no next track: the player shows what the followed source plays";
 constexpr bigtime_t kNoticeTime = 4000000;
 
 } // namespace
@@ -88,8 +90,13 @@ void CPlayerConsole::Run()
 			char keys[16];
 			const ssize_t count = read(STDIN_FILENO, keys, sizeof(keys));
 			for (ssize_t i = 0; i < count; i++) {
-				if (keys[i] == 'p' && !fControls.CanShowPrefs()) {
-					fNotice = kNeedsDisplay;
+				const char* notice = NULL;
+				if (keys[i] == 'p' && !fControls.CanShowPrefs())
+					notice = kNeedsDisplay;
+				else if (keys[i] == 'n' && !fControls.HasNext())
+					notice = kNoNextTrack;
+				if (notice != NULL) {
+					fNotice = notice;
 					fNoticeEnd = system_time() + kNoticeTime;
 				} else
 					handle_player_key(fControls, keys[i]);

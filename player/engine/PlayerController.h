@@ -19,6 +19,8 @@ public:
 
 	void TogglePause() override { fPlayer.TogglePause(); }
 	void Next() override { fPlayer.Next(); }
+	void Previous() override { fPlayer.Previous(); }
+	bool HasNext() const override { return fPlayer.HasNext(); }
 	void Quit() override { fPlayer.Quit(); }
 	bool CanShowPrefs() const override { return fDisplayExists; }
 	void ShowPrefs() override;

@@ -6,6 +6,9 @@ bool handle_player_key(IPlayerControls& controls, char key)
 	case ' ':
 		controls.TogglePause();
 		return true;
+	case 'b':
+		controls.Previous();
+		return true;
 	case 'n':
 		controls.Next();
 		return true;

@@ -50,8 +50,8 @@ const char* const kPlayerUsage =
     "  --help                   this text\n"
     "  --version                the player's version\n"
     "\n"
-    "Keys in a terminal: space pause, n next track, p the add-on's preferences (with a\n"
-    "display), a its About box, q quit.\n";
+    "Keys in a terminal: space pause, b the track before, n next track, p the add-on's\n"
+    "preferences (with a display), a its About box, q quit.\n";
 
 namespace {
 

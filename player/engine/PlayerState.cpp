@@ -28,3 +28,10 @@ void CPlayerState::SetPaused(bool paused)
 	std::lock_guard<std::mutex> lock(fLock);
 	fSnapshot.paused = paused;
 }
+
+void CPlayerState::SetEnded()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fSnapshot.ended = true;
+	fSnapshot.paused = false;
+}

@@ -18,12 +18,14 @@ public:
 		bool paused = false;
 		int32 track = 0; // 1-based; 0 before the first track
 		int32 trackCount = 0;
+		bool ended = false; // the last track is over, or was skipped
 	};
 
 	Snapshot Get() const;
 	void SetTrack(const std::string& title, bigtime_t total, int32 track, int32 trackCount);
 	void SetElapsed(bigtime_t elapsed);
 	void SetPaused(bool paused);
+	void SetEnded();
 
 private:
 	mutable std::mutex fLock;

@@ -29,7 +29,9 @@ std::string fit_to_width(const std::string& text, int32 columns)
 std::string render_status(const CPlayerState::Snapshot& state, int32 width, bool prefsKey)
 {
 	width = std::max<int32>(width, 20);
-	std::string track = state.paused ? "paused  " : "playing ";
+	std::string track = state.ended    ? "ended, no next track  "
+	                    : state.paused ? "paused  "
+	                                   : "playing ";
 	if (state.trackCount > 1)
 		track += std::to_string(state.track) + "/" + std::to_string(state.trackCount) + "  ";
 	track += terminal_text(state.title);
@@ -45,7 +47,7 @@ std::string render_status(const CPlayerState::Snapshot& state, int32 width, bool
 		bar += i < filled ? "#" : "-";
 	bar += "]" + times;
 
-	std::string keys = "space pause  n next  ";
+	std::string keys = "space pause  b back  n next  ";
 	if (prefsKey)
 		keys += "p preferences  ";
 	keys += "a about  q quit";

@@ -608,3 +608,48 @@ TEST_F(PlayerEndToEndTest, AChangeMadeWithTheToolWhileThePlayerRunsIsFollowedAnd
 		EXPECT_TRUE(kept.fDisplaySongInfo);
 	}
 }
+
+// A folder plays in the order of its files' names, a playlist in its own; b goes back, n on, and
+// n on the last track ends the player with a line that says so.
+TEST_F(PlayerEndToEndTest, FoldersAndPlaylistsPlayTheirFilesAndTheKeysMoveAmongThem)
+{
+	std::filesystem::create_directories(fRoot / "album");
+	std::string error;
+	ASSERT_TRUE(write_tone_file(fRoot / "album/02 two.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000,
+	                            {440.0}, 30.0, "Two", error, "The Band"))
+	    << error;
+	ASSERT_TRUE(write_tone_file(fRoot / "album/01 one.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000,
+	                            {880.0}, 30.0, "One", error))
+	    << error;
+	std::ofstream(fRoot / "album/cover.jpg") << "not sound";
+	std::ofstream(fRoot / "list.m3u") << "#EXTM3U\nalbum/02 two.wav\nalbum/01 one.wav\n";
+
+	struct Case
+	{
+		std::string argument;
+		std::string keys;                // typed one after another, each once the track shows
+		std::vector<std::string> played; // the titles, in the order they started
+	};
+	const std::vector<Case> cases = {
+	    {fRoot / "album", "nbnn", {"One", "The Band - Two", "One", "The Band - Two"}},
+	    {fRoot / "list.m3u", "nn", {"The Band - Two", "One"}},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.argument);
+		CPlayerProcess player(
+		    PlayerRun({"--mute", "--addon", kRecorder, "--verbose", test.argument}, true));
+		size_t seen = 0;
+		for (size_t i = 0; i < test.played.size(); i++) {
+			const std::string said = "playing '" + test.played[i] + "'";
+			ASSERT_TRUE(player.WaitForOutput(said, 20 * kSecond, seen)) << player.Output();
+			seen = player.Output().find(said, seen) + said.size();
+			player.Type(test.keys.substr(i, 1));
+		}
+		ASSERT_EQ(player.Wait(20 * kSecond), 0) << player.Output();
+		CTerminalScreen screen(100, 30);
+		screen.Feed(player.Output());
+		EXPECT_TRUE(screen.Holds("ended, no next track  2/2  " + test.played.back()))
+		    << player.Output();
+		EXPECT_FALSE(screen.Holds("playing 2/2")) << player.Output();
+	}
+}

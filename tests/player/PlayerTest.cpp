@@ -249,3 +249,89 @@ TEST_F(PlayerTest, QuitEndsPlaybackAtOnce)
 	EXPECT_LT(system_time() - asked, 1000000);
 	EXPECT_EQ(player->PlayedCount(), 1);
 }
+
+namespace {
+
+// A source without an end that gives its sound at the pace it is heard, as a followed one does.
+class CEndlessSource : public IAudioSource
+{
+public:
+	int32 SampleRate() const override { return CToneSource::kRate; }
+	int32 Channels() const override { return 1; }
+	int64 FrameCount() const override { return -1; }
+	const std::string& Title() const override { return fTitle; }
+	int64 Read(float* samples, int64 frames) override
+	{
+		std::fill_n(samples, frames, 0.0f);
+		snooze(frames * 1000000 / CToneSource::kRate);
+		return frames;
+	}
+
+private:
+	std::string fTitle;
+};
+
+} // namespace
+
+TEST_F(PlayerTest, BackGoesToTheTrackBeforeAndPassesTracksThatCannotBePlayed)
+{
+	auto player = Make({tone_track("A", 30.0), broken_track("bad.wav"), tone_track("B", 30.0),
+	                    tone_track("C", 30.0)});
+	testing::internal::CaptureStderr();
+	Start(*player);
+	const auto titles = [&] {
+		std::lock_guard<std::mutex> guard(fRecorded.lock);
+		return fRecorded.titles;
+	};
+	// Each step waits for the track it leads to.
+	const std::vector<std::pair<void (CPlayer::*)(), std::string>> steps = {
+	    {&CPlayer::Previous, "A"}, // the first track starts again
+	    {&CPlayer::Next, "B"},     // past the one that cannot be played
+	    {&CPlayer::Next, "C"},     {&CPlayer::Previous, "B"},
+	    {&CPlayer::Previous, "A"}, // back past it as well
+	};
+	std::vector<std::string> expected = {"A"};
+	ASSERT_TRUE(wait_for([&] { return titles() == expected; }));
+	for (const auto& [step, title] : steps) {
+		EXPECT_TRUE(player->HasNext());
+		((*player).*step)();
+		expected.push_back(title);
+		ASSERT_TRUE(wait_for([&] { return titles() == expected; })) << title;
+	}
+	player->Quit();
+	player->Wait();
+	EXPECT_EQ(testing::internal::GetCapturedStderr(),
+	          "glowbar-player: cannot play 'bad.wav': it is broken\n"
+	          "glowbar-player: cannot play 'bad.wav': it is broken\n");
+	EXPECT_FALSE(fState.Get().ended);
+}
+
+TEST_F(PlayerTest, NextOnTheLastTrackEndsThePlayerAndTheStateSaysSo)
+{
+	auto player = Make({tone_track("A", 0.2), tone_track("Last", 30.0)});
+	Start(*player);
+	ASSERT_TRUE(wait_for([&] { return fState.Get().title == "Last"; }));
+	EXPECT_FALSE(fState.Get().ended);
+	player->Next();
+	ASSERT_TRUE(wait_for([&] { return fRecorded.finished.load(); }));
+	player->Wait();
+	EXPECT_TRUE(fState.Get().ended);
+}
+
+TEST_F(PlayerTest, AnEndlessTrackHasNoNextTrack)
+{
+	auto player = Make({{"followed", "", [](std::string&) -> std::unique_ptr<IAudioSource> {
+		                     return std::make_unique<CEndlessSource>();
+	                     }}});
+	Start(*player);
+	ASSERT_TRUE(wait_for([&] { return fRecorded.Frames() >= 2; }));
+	EXPECT_FALSE(player->HasNext());
+	player->Next();
+	// Frames go on coming from the same track.
+	const size_t before = fRecorded.Frames();
+	ASSERT_TRUE(wait_for([&] { return fRecorded.Frames() >= before + 10; }));
+	EXPECT_FALSE(fRecorded.finished.load());
+	EXPECT_EQ(fState.Get().track, 1);
+	player->Quit();
+	player->Wait();
+}

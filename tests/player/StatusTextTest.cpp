@@ -55,6 +55,11 @@ TEST(StatusTextTest, TheProgressBarFillsWithTheElapsedTime)
 	EXPECT_EQ(std::count(paused[1].begin(), paused[1].end(), '#'), 0);
 	EXPECT_NE(paused[1].find("0:30 / -:--"), std::string::npos);
 	EXPECT_EQ(paused[2].find("p preferences"), std::string::npos);
+	EXPECT_NE(paused[2].find("b back  n next"), std::string::npos) << paused[2];
+
+	// After the last track, what was last shown does not stay as if it still played.
+	state.ended = true;
+	EXPECT_EQ(lines_of(render_status(state, 60, false))[0], "ended, no next track  Song");
 }
 
 TEST(StatusTextTest, LongTitlesAreCutToTheWidthWithoutSplittingCharacters)

@@ -33,6 +33,8 @@ class CIdleControls : public IPlayerControls
 public:
 	void TogglePause() override {}
 	void Next() override {}
+	void Previous() override {}
+	bool HasNext() const override { return true; }
 	void Quit() override {}
 	bool CanShowPrefs() const override { return true; }
 	void ShowPrefs() override {}
