@@ -8,8 +8,9 @@
 const char* const kPlayerUsage =
     "usage: glowbar-player [OPTIONS] [FILE...]\n"
     "\n"
-    "Plays the audio files in order (WAV, FLAC, Ogg Vorbis, MP3, ...), or without files a\n"
-    "built-in demo track, and drives a visualization add-on with their spectrum and title.\n"
+    "Plays the audio files in order (WAV, FLAC, Ogg Vorbis, MP3, ...), a folder's sound files\n"
+    "in name order, a playlist's (.m3u, .m3u8) entries, or without files a built-in demo\n"
+    "track, and drives a visualization add-on with their spectrum and title.\n"
     "\n"
     "  --addon PATH             the add-on to load (default: vis_Glowbar.so beside the player,\n"
     "                           else in " GLOWBAR_INSTALLED_ADDON_FOLDER " from the player)\n"
