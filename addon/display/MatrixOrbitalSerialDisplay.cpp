@@ -1,10 +1,26 @@
 #include "MatrixOrbitalSerialDisplay.h"
 
+#include <addon/display/BarCells.h>
+#include <addon/display/LineTiming.h>
+
+#include <charset/ModuleText.h>
 #include <module/MatrixOrbitalCommands.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
+
+// Slack on top of the line time, so that scheduling jitter never lets the discard at the end
+// of a frame cut a command that is still on its way.
+constexpr bigtime_t kFrameSlack = 10000;
+
+// Line bytes a frame is always given: 4 a column (one bar command each) up to four rows, one
+// a character cell on taller displays.
+int64 frame_budget_bytes(int32 columns, int32 rows)
+{
+	return static_cast<int64>(std::max(rows, 4)) * columns;
+}
 
 // The module counts columns and rows from 1; a coordinate byte is the low 8 bits.
 uint8 wire_position(int8 position)
@@ -180,6 +196,67 @@ status_t CMatrixOrbitalSerialDisplay::Reopen()
 		return B_NO_INIT;
 	// Still away: the next attempt is another Reopen.
 	return Open();
+}
+
+bool CMatrixOrbitalSerialDisplay::Gone()
+{
+	return fModuleGone;
+}
+
+bool CMatrixOrbitalSerialDisplay::OwnSize(int32*, int32*)
+{
+	// The module cannot be asked; the user says what it is.
+	return false;
+}
+
+int32 CMatrixOrbitalSerialDisplay::PixelRowsPerCell()
+{
+	return kPixelRowsPerCell;
+}
+
+void CMatrixOrbitalSerialDisplay::DrawBars(const int32* lengths, int32 columns, int32 firstRow,
+                                           int32 rows)
+{
+	if (firstRow == 0) {
+		for (int32 column = 0; column < columns; column++)
+			DrawVerticalBar(column, lengths[column]);
+		return;
+	}
+	// The bar-drawing command fills whole columns, which would wipe out the rows above.
+	char cells[128]; // one a column; int8 widths stay below
+	columns = std::min<int32>(columns, sizeof(cells));
+	for (int32 row = firstRow; row < firstRow + rows; row++) {
+		const int32 rowsBelow = (firstRow + rows - 1 - row) * kPixelRowsPerCell;
+		CursorTo(0, row);
+		for (int32 column = 0; column < columns; column++)
+			cells[column] = bar_cell(lengths[column], rowsBelow);
+		Write(cells, columns);
+	}
+}
+
+std::string CMatrixOrbitalSerialDisplay::ShownText(std::string_view text, size_t maxCells)
+{
+	return module_text(text, maxCells);
+}
+
+void CMatrixOrbitalSerialDisplay::DrawTextRow(const char* cells, int8 row, int8 width)
+{
+	DisplayString(cells, 0, row, width);
+	const size_t cellCount = width > 0 ? static_cast<size_t>(width) : 0;
+	for (size_t blank = strnlen(cells, cellCount); blank < cellCount; blank++)
+		DisplayString(" ");
+}
+
+bigtime_t CMatrixOrbitalSerialDisplay::FramePause(int32 columns, int32 rows)
+{
+	// The pause covers every byte put on the line since the last discard, this frame's and any
+	// sent between frames (the start-up sequence), so that the discard only ever meets bytes
+	// that have left already.
+	const int64 characters = std::max(TakeBytesSent(), frame_budget_bytes(columns, rows));
+	// Without a port, at the module's 19200 bit/s and 10 bits a character.
+	const bigtime_t lineTime =
+	    fPort != NULL ? line_time_us(characters, *fPort) : line_time_us(characters, 0, 10);
+	return lineTime + kFrameSlack;
 }
 
 int64 CMatrixOrbitalSerialDisplay::TakeBytesSent()

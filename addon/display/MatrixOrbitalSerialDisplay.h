@@ -49,15 +49,23 @@ public:
 
 	BSerialPort* Port() override;
 
-	// The bytes the port took since the last call: what is on its way to the module.
-	int64 TakeBytesSent();
-
+	bool OwnSize(int32* columns, int32* rows) override;
+	int32 PixelRowsPerCell() override;
+	// Up to the top row, one bar command a column; under a title, rows of the bar characters.
+	void DrawBars(const int32* lengths, int32 columns, int32 firstRow, int32 rows) override;
+	std::string ShownText(std::string_view text, size_t maxCells) override;
+	void DrawTextRow(const char* cells, int8 row, int8 width) override;
+	// The line time of what the port took since the last pause, at least of a frame's
+	// budget, plus slack.
+	bigtime_t FramePause(int32 columns, int32 rows) override;
 	// Whether the module is away: it went away after its port had opened, or the port did not
 	// open at Init.
-	bool ModuleGone() const { return fModuleGone; }
-	// Opens the port again, as above, and configures it; B_OK when the module is back. The
-	// start-up sequence is the caller's to send.
-	status_t Reopen();
+	bool Gone() override;
+	// Opens the port again, as above, and configures it.
+	status_t Reopen() override;
+
+	// The bytes the port took since the last call: what is on its way to the module.
+	int64 TakeBytesSent();
 
 private:
 	void NewPort();

@@ -1,10 +1,14 @@
 #pragma once
 
-// A character display on a serial line, as the plug-in core drives it. Columns and rows count
-// from 0; an implementation turns them into its module's own coordinates.
+// A character display, as the plug-in core drives it: a module on a serial line, or a display
+// server that draws on one. Columns and rows count from 0; an implementation turns them into
+// its display's own coordinates.
 
 #include <SerialPort.h>
 #include <SupportDefs.h>
+
+#include <string>
+#include <string_view>
 
 class ISerialDisplay
 {
@@ -34,7 +38,33 @@ public:
 	virtual void DrawVerticalBar(int8 column, int8 length) = 0;
 	virtual void DrawHorizontalBar(int8 column, int8 row, bool rightToLeft, int8 length) = 0;
 
+	// NULL for a display that is not on a serial port of the add-on's own.
 	virtual BSerialPort* Port() = 0;
+
+	// What the render loop needs of a display, so that it serves every kind without knowing
+	// which it has.
+
+	// The size the display knows of itself (a display server reports it); false when it knows
+	// none and the settings' size is drawn.
+	virtual bool OwnSize(int32* columns, int32* rows) = 0;
+	// Pixel rows of one character cell; bar lengths count in them.
+	virtual int32 PixelRowsPerCell() = 0;
+	// A frame's bars, one length in pixel rows a column, standing on the bottom row in the
+	// `rows` character rows from `firstRow` down.
+	virtual void DrawBars(const int32* lengths, int32 columns, int32 firstRow, int32 rows) = 0;
+	// Text as this display shows it: one byte a cell, at most `maxCells` cells, never a byte
+	// that the display would take for anything but a character.
+	virtual std::string ShownText(std::string_view text, size_t maxCells) = 0;
+	// A row of text from its first column: at most `width` cells of `cells` (from ShownText),
+	// the rest of the row blank.
+	virtual void DrawTextRow(const char* cells, int8 row, int8 width) = 0;
+	// How long the loop waits after a frame of `columns` by `rows` before the next one.
+	virtual bigtime_t FramePause(int32 columns, int32 rows) = 0;
+	// Whether the display went away after it had opened; what is drawn meanwhile is dropped.
+	virtual bool Gone() = 0;
+	// Takes up the display again by what Init was given; B_OK when it is back. Never waits
+	// long, as the plug-in calls it with its lock held. The start-up sequence is the caller's.
+	virtual status_t Reopen() = 0;
 };
 
 // Bits per second of a port speed setting; 0 for B_0_BPS and for values outside the enumeration.

@@ -22,7 +22,7 @@ CGlowbar_Plugin::CGlowbar_Plugin()
     : VisualizationPlugin(kPluginName), fLock(), fSerialDevice(), fRenderThread(-1),
       fQuitRender(false), fDisplay(NULL), fFrontEnd(NULL), fDisplaySongInfo(false),
       fSerialSpeed(kDefaultModuleSpeed), fScrollInterval(500000), fDisplayWidth(0),
-      fDisplayHeight(0), fLevels(NULL), fWindowChanges(0)
+      fDisplayHeight(0), fDrawnWidth(0), fDrawnHeight(0), fLevels(NULL), fWindowChanges(0)
 {
 	ReadSettings();
 }
@@ -122,7 +122,7 @@ bool CGlowbar_Plugin::Render(const VisAudioInfoStruct* frame)
 	BAutolock lock(fLock);
 	if (fDisplay == NULL)
 		return false;
-	reduce_spectrum(*frame, fLevels, fDisplayWidth);
+	reduce_spectrum(*frame, fLevels, fDrawnWidth);
 	return true;
 }
 
@@ -161,7 +161,13 @@ void CGlowbar_Plugin::ReportSerialError(const char* deviceName, status_t status)
 
 void CGlowbar_Plugin::SetDisplayWidth(int8 columns)
 {
-	delete[] fLevels;
 	fDisplayWidth = columns;
+	ResizeLevels(columns);
+}
+
+void CGlowbar_Plugin::ResizeLevels(int32 columns)
+{
+	delete[] fLevels;
+	fDrawnWidth = columns;
 	fLevels = new uint8[columns > 0 ? columns : 0]();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The Glowbar visualization plug-in: spectrum bars, and optionally the song title, on a Matrix
-// Orbital character LCD on a serial port. A render thread paints the levels that the player's
-// frames leave in fLevels, paced by the serial line.
+// Orbital character LCD on a serial port, or on any display LCDd drives. A render thread paints
+// the levels that the player's frames leave in fLevels, paced by the display.
 
 #include <addon/plugin/PrefWindowList.h>
 
@@ -17,7 +17,7 @@
 #include <atomic>
 #include <mutex>
 
-class CMatrixOrbitalSerialDisplay;
+class ISerialDisplay;
 class CTitleScroll;
 class KvAmp_FrontEnd;
 
@@ -77,28 +77,33 @@ private:
 
 	static int32 ThreadStartFunc(void* plugin);
 	void AsyncRender();
-	bool ModuleGone();
+	bool DisplayGone();
 	void WaitForReopen();
-	void ReopenModule();
+	void ReopenDisplay();
+	void FollowDisplaySize();
+	void ResizeLevels(int32 columns);
 	bigtime_t DrawFrame(CTitleScroll& scroll);
-	void DrawBars(int32 rows);
-	void DrawTitleAndBarRows(CTitleScroll& scroll, int32 rows);
+	void DrawBars(int32 firstRow);
+	bool TakeNewInfo();
 	void DrawTitle(CTitleScroll& scroll);
 
 	BLocker fLock;
-	BString fSerialDevice;         // guarded by fLock
-	thread_id fRenderThread;       // written by Init under fLock, by Cleanup without it
-	std::atomic<bool> fQuitRender; // read by the render thread between frames
-	// The driver the plug-in opens; typed as it is, for the byte count that paces the frames.
-	CMatrixOrbitalSerialDisplay* fDisplay; // guarded by fLock, with every call on it
-	KvAmp_FrontEnd* fFrontEnd;             // guarded by fLock
-	bool fDisplaySongInfo;                 // guarded by fLock
-	int32 fSerialSpeed;                    // bits per second of the module's line, guarded by fLock
-	const bigtime_t fScrollInterval;       // of the title requests and of the title's steps
-	int8 fDisplayWidth;                    // guarded by fLock
-	int8 fDisplayHeight;                   // guarded by fLock
-	uint8* fLevels;                        // fDisplayWidth entries, guarded by fLock
-	CPrefWindowList fPrefWindows;          // closed before the plug-in stops or goes away
+	BString fSerialDevice;           // guarded by fLock
+	thread_id fRenderThread;         // written by Init under fLock, by Cleanup without it
+	std::atomic<bool> fQuitRender;   // read by the render thread between frames
+	ISerialDisplay* fDisplay;        // guarded by fLock, with every call on it
+	KvAmp_FrontEnd* fFrontEnd;       // guarded by fLock
+	bool fDisplaySongInfo;           // guarded by fLock
+	int32 fSerialSpeed;              // bits per second of the module's line, guarded by fLock
+	const bigtime_t fScrollInterval; // of the title requests and of the title's steps
+	// The settings' size, which the settings file keeps.
+	int8 fDisplayWidth;  // guarded by fLock
+	int8 fDisplayHeight; // guarded by fLock
+	// The size drawn: the display's own while it reports one (LCDd's), else the settings'.
+	int32 fDrawnWidth;            // guarded by fLock
+	int32 fDrawnHeight;           // guarded by fLock
+	uint8* fLevels;               // fDrawnWidth entries, guarded by fLock
+	CPrefWindowList fPrefWindows; // closed before the plug-in stops or goes away
 
 	// The settings file's reading and writing in this run, one at a time; taken before fLock.
 	std::mutex fSettingsFileLock;

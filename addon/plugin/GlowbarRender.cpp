@@ -1,11 +1,10 @@
-// The render thread: paints the levels on the LCD, one frame at a time, paced by the line.
+// The render thread: paints the levels on the LCD, one frame at a time, paced by the display.
 
 #include <addon/plugin/GlowbarPlugin.h>
 
-#include <addon/display/LineTiming.h>
-#include <addon/display/MatrixOrbitalSerialDisplay.h>
+#include <addon/display/BarCells.h>
+#include <addon/display/SerialDisplay.h>
 #include <addon/display/StartUpSequence.h>
-#include <addon/plugin/BarCells.h>
 #include <addon/plugin/TitleScroll.h>
 
 #include <Autolock.h>
@@ -14,21 +13,13 @@
 
 namespace {
 
-// How often a module that went away is looked for again.
+// How often a display that went away is looked for again.
 constexpr bigtime_t kReopenInterval = 1000000;
-// The steps of that wait, in which a stop is noticed.
+// The steps of that wait, in which a stop, or a display that came back by itself, is noticed.
 constexpr bigtime_t kReopenWaitStep = 10000;
 
-// Slack on top of the line time, so that scheduling jitter never lets the discard at the end
-// of a frame cut a command that is still on its way.
-constexpr bigtime_t kFrameSlack = 10000;
-
-// Line bytes a frame is always given: 4 a column (one bar command each) up to four rows, one
-// a character cell on taller displays.
-int64 frame_budget_bytes(int32 width, int32 height)
-{
-	return static_cast<int64>(std::max(height, 4)) * width;
-}
+// The widest display drawn: one column a band of the spectrum.
+constexpr int32 kMostColumns = 76;
 
 } // namespace
 
@@ -48,14 +39,14 @@ void CGlowbar_Plugin::AsyncRender()
 		bool gone;
 		{
 			BAutolock lock(fLock);
-			gone = ModuleGone();
+			gone = DisplayGone();
 			if (!gone)
 				pause = DrawFrame(scroll);
 		}
 		if (gone) {
 			WaitForReopen();
 			BAutolock lock(fLock);
-			ReopenModule();
+			ReopenDisplay();
 			continue;
 		}
 		snooze(pause);
@@ -66,51 +57,66 @@ void CGlowbar_Plugin::AsyncRender()
 	} while (!fQuitRender);
 }
 
-bool CGlowbar_Plugin::ModuleGone()
+bool CGlowbar_Plugin::DisplayGone()
 {
-	return fDisplay != NULL && fDisplay->ModuleGone();
+	return fDisplay != NULL && fDisplay->Gone();
 }
 
 void CGlowbar_Plugin::WaitForReopen()
 {
-	// Without fLock, so that the player's frames and the preferences window go on; a stop ends
-	// the wait at once, so Cleanup never waits for a module that is not there.
+	// Without fLock but for a look at whether the display is back, so that the player's frames
+	// and the preferences window go on; a stop ends the wait at once, so Cleanup never waits
+	// for a display that is not there.
 	const bigtime_t until = system_time() + kReopenInterval;
-	while (!fQuitRender && system_time() < until)
+	while (!fQuitRender && system_time() < until) {
 		snooze(kReopenWaitStep);
+		BAutolock lock(fLock);
+		if (!DisplayGone())
+			return;
+	}
 }
 
-void CGlowbar_Plugin::ReopenModule()
+void CGlowbar_Plugin::ReopenDisplay()
 {
 	// The preferences window may have put another display in place meanwhile.
-	if (fQuitRender || !ModuleGone())
+	if (fQuitRender || fDisplay == NULL)
 		return;
 	if (fDisplay->Reopen() == B_OK)
 		send_start_up_sequence(*fDisplay);
 }
 
-bigtime_t CGlowbar_Plugin::DrawFrame(CTitleScroll& scroll)
+void CGlowbar_Plugin::FollowDisplaySize()
 {
-	const int32 rows = fDisplayHeight - (fDisplaySongInfo ? 1 : 0);
-	if (fDisplaySongInfo)
-		DrawTitleAndBarRows(scroll, rows);
-	else
-		DrawBars(rows);
-
-	// The pause covers every byte put on the line since the last discard, this frame's and any
-	// sent between frames (the start-up sequence), so that the discard only ever meets bytes
-	// that have left already.
-	BSerialPort* port = fDisplay->Port();
-	const int64 characters =
-	    std::max(fDisplay->TakeBytesSent(), frame_budget_bytes(fDisplayWidth, fDisplayHeight));
-	// Without a port, at the module's 19200 bit/s and 10 bits a character.
-	const bigtime_t lineTime =
-	    port != NULL ? line_time_us(characters, *port) : line_time_us(characters, 0, 10);
-	return lineTime + kFrameSlack;
+	int32 columns = fDisplayWidth;
+	int32 rows = fDisplayHeight;
+	if (fDisplay->OwnSize(&columns, &rows))
+		columns = std::min(columns, kMostColumns);
+	fDrawnHeight = rows;
+	if (columns != fDrawnWidth)
+		ResizeLevels(columns);
 }
 
-void CGlowbar_Plugin::DrawBars(int32 rows)
+bigtime_t CGlowbar_Plugin::DrawFrame(CTitleScroll& scroll)
 {
-	for (int32 column = 0; column < fDisplayWidth; column++)
-		fDisplay->DrawVerticalBar(column, bar_length(fLevels[column], rows));
+	FollowDisplaySize();
+	if (fDisplaySongInfo) {
+		if (TakeNewInfo())
+			DrawTitle(scroll);
+		DrawBars(1);
+	} else
+		DrawBars(0);
+	return fDisplay->FramePause(fDrawnWidth, fDrawnHeight);
+}
+
+void CGlowbar_Plugin::DrawBars(int32 firstRow)
+{
+	const int32 rows = fDrawnHeight - firstRow;
+	if (rows <= 0)
+		return;
+	const int32 pixelRows = fDisplay->PixelRowsPerCell();
+	int32 lengths[kMostColumns];
+	const int32 columns = std::clamp<int32>(fDrawnWidth, 0, kMostColumns);
+	for (int32 column = 0; column < columns; column++)
+		lengths[column] = bar_length(fLevels[column], rows, pixelRows);
+	fDisplay->DrawBars(lengths, columns, firstRow, rows);
 }

@@ -65,7 +65,7 @@ int show_test_screen(const char* portName, int32 columns, int32 rows, int32 bits
 	snooze_until(end, B_SYSTEM_TIMEBASE);
 	display.Clear();
 	wait_for_the_line(display);
-	if (display.ModuleGone()) {
+	if (display.Gone()) {
 		fprintf(stderr, "glowbar-settings: the module on '%s' went away\n",
 		        terminal_text(portName).c_str());
 		return EXIT_FAILURE;

@@ -190,23 +190,23 @@ TEST(MatrixOrbitalSerialDisplay, AModuleThatGoesAwayIsLetGoAndTakenBackUnderItsN
 	display.Clear();
 	ASSERT_TRUE(module->WaitForCount(2));
 	EXPECT_EQ(display.TakeBytesSent(), 2);
-	EXPECT_FALSE(display.ModuleGone());
+	EXPECT_FALSE(display.Gone());
 
 	// Unplugged: the line hangs up and its name goes. The write that finds it so closes the
 	// port, and commands are dropped from then on.
 	module.reset();
 	display.Clear();
-	EXPECT_TRUE(display.ModuleGone());
+	EXPECT_TRUE(display.Gone());
 	display.TakeBytesSent();
 	display.Home();
 	EXPECT_EQ(display.TakeBytesSent(), 0);
 	EXPECT_NE(display.Reopen(), B_OK);
-	EXPECT_TRUE(display.ModuleGone());
+	EXPECT_TRUE(display.Gone());
 
 	// Back under the same name, behind another terminal.
 	module = std::make_unique<CTestPort>("lcd");
 	ASSERT_EQ(display.Reopen(), B_OK);
-	EXPECT_FALSE(display.ModuleGone());
+	EXPECT_FALSE(display.Gone());
 	display.Home();
 	EXPECT_TRUE(module->WaitFor([](const Bytes& bytes) { return bytes == Bytes{0xFE, 0x48}; }));
 }

@@ -1,4 +1,4 @@
-#include <addon/plugin/BarCells.h>
+#include <addon/display/BarCells.h>
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ TEST(BarCells, CellsUseTheModulesBarCharactersFromBottomToTop)
 	for (const Case& c : cases) {
 		for (int32 row = 0; row < c.rows; row++) {
 			const int32 rowsBelow = (c.rows - 1 - row) * kPixelRowsPerCell;
-			EXPECT_EQ(bar_cell(c.level, c.rows, rowsBelow), c.cells[row])
+			EXPECT_EQ(bar_cell(bar_length(c.level, c.rows), rowsBelow), c.cells[row])
 			    << c.rows << " bar rows, level " << int(c.level) << ", bar row " << row;
 		}
 	}
