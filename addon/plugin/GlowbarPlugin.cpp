@@ -1,6 +1,6 @@
 #include "GlowbarPlugin.h"
 
-#include <addon/display/MatrixOrbitalSerialDisplay.h>
+#include <addon/display/DisplayForPort.h>
 #include <addon/display/StartUpSequence.h>
 #include <addon/plugin/BandReduction.h>
 #include <settings/GlowbarSettings.h>
@@ -139,7 +139,7 @@ void CGlowbar_Plugin::SongInfo(SongInfoStruct*)
 status_t CGlowbar_Plugin::SetSerialDevice(const char* deviceName)
 {
 	delete fDisplay;
-	fDisplay = new CMatrixOrbitalSerialDisplay(module_data_rate(fSerialSpeed));
+	fDisplay = new_display_for_port(deviceName, module_data_rate(fSerialSpeed));
 	const status_t status = fDisplay->Init(deviceName);
 	if (status == B_OK) {
 		send_start_up_sequence(*fDisplay);

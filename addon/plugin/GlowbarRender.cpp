@@ -110,9 +110,7 @@ bigtime_t CGlowbar_Plugin::DrawFrame(CTitleScroll& scroll)
 
 void CGlowbar_Plugin::DrawBars(int32 firstRow)
 {
-	const int32 rows = fDrawnHeight - firstRow;
-	if (rows <= 0)
-		return;
+	const int32 rows = std::max<int32>(fDrawnHeight - firstRow, 0);
 	const int32 pixelRows = fDisplay->PixelRowsPerCell();
 	int32 lengths[kMostColumns];
 	const int32 columns = std::clamp<int32>(fDrawnWidth, 0, kMostColumns);

@@ -4,7 +4,7 @@
 
 #include <tests/harness/ScreenCells.h>
 #include <tests/harness/TemporaryFolder.h>
-#include <tests/mtxorb/DriverProcess.h>
+#include <tests/harness/DriverProcess.h>
 
 #include <mtxorb/ModuleEmulator.h>
 

@@ -2,90 +2,15 @@
 // driver as it would drive a module: its own server on 127.0.0.1, a small client of its text
 // protocol, and the emulated screen checked cell by cell.
 
-#include <tests/harness/LocalPort.h>
+#include <tests/harness/LcddServer.h>
 #include <tests/harness/ScreenCells.h>
 #include <tests/harness/TemporaryFolder.h>
-#include <tests/mtxorb/DriverProcess.h>
 
 #include <mtxorb/ModuleEmulator.h>
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <filesystem>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 namespace {
-
-const std::string kLcdd = "/usr/sbin/LCDd";
-
-// Where the package puts the server's drivers, found by the MtxOrb driver in it.
-std::string driver_folder()
-{
-	for (const char* folder : {"/usr/lib/x86_64-linux-gnu/lcdproc/", "/usr/lib/lcdproc/"}) {
-		if (std::filesystem::exists(std::string(folder) + "MtxOrb.so"))
-			return folder;
-	}
-	return "";
-}
-
-// A client of LCDd's text protocol: a line out, its answer line back.
-class CLcdClient
-{
-public:
-	explicit CLcdClient(int port)
-	{
-		wait_for([&] {
-			fSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-			sockaddr_in address{};
-			address.sin_family = AF_INET;
-			address.sin_port = htons(uint16_t(port));
-			address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-			if (connect(fSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
-				return true;
-			close(fSocket);
-			fSocket = -1;
-			return false;
-		});
-		// A silent server fails the test with an empty answer instead of hanging it.
-		const timeval timeout{kGenerousTimeout / 1000000, 0};
-		if (fSocket >= 0)
-			setsockopt(fSocket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-	}
-	~CLcdClient()
-	{
-		if (fSocket >= 0)
-			close(fSocket);
-	}
-	bool Connected() const { return fSocket >= 0; }
-	// The server's answer, skipping the "listen"/"ignore" notices it sends between them.
-	std::string Send(const std::string& line)
-	{
-		const std::string out = line + "\n";
-		if (write(fSocket, out.data(), out.size()) != ssize_t(out.size()))
-			return "";
-		for (;;) {
-			std::string answer = ReadLine();
-			if (answer.rfind("listen", 0) != 0 && answer.rfind("ignore", 0) != 0)
-				return answer;
-		}
-	}
-
-private:
-	std::string ReadLine()
-	{
-		std::string line;
-		char byte;
-		while (read(fSocket, &byte, 1) == 1 && byte != '\n')
-			line += byte;
-		return line;
-	}
-
-	int fSocket = -1;
-};
 
 struct lcdd_case
 {
@@ -100,20 +25,16 @@ class LcddTest : public testing::TestWithParam<lcdd_case>
 protected:
 	void SetUp() override
 	{
-		if (access(kLcdd.c_str(), X_OK) != 0 || driver_folder().empty())
+		if (lcdd_driver_folder().empty())
 			GTEST_SKIP() << "LCDd and its MtxOrb driver (Debian package lcdproc, ./glowbar deps) "
 			                "are not installed";
 	}
 
-	std::string Configuration(const std::string& device, int port) const
+	std::string DriverSection(const std::string& device) const
 	{
 		const lcdd_case& c = GetParam();
-		return "[server]\nDriverPath=" + driver_folder() +
-		       "\nDriver=MtxOrb\nBind=127.0.0.1\nPort=" + std::to_string(port) +
-		       "\nReportToSyslog=no\nReportLevel=2\nForeground=yes\nServerScreen=no\n"
-		       "Heartbeat=off\nTitleSpeed=0\n[MtxOrb]\nDevice=" +
-		       device + "\nSize=" + std::to_string(c.columns) + "x" + std::to_string(c.rows) +
-		       "\nType=" + c.type + "\nSpeed=19200\n";
+		return "Device=" + device + "\nSize=" + std::to_string(c.columns) + "x" +
+		       std::to_string(c.rows) + "\nType=" + c.type + "\nSpeed=19200\n";
 	}
 
 	CTemporaryFolder fFolder;
@@ -124,12 +45,9 @@ TEST_P(LcddTest, ScreensLookAsOnAModuleWithEveryCommandUnderstood)
 	const lcdd_case& c = GetParam();
 	CModuleEmulator module(c.columns, c.rows, 19200, c.model);
 	ASSERT_EQ(module.InitCheck(), B_OK);
-	const int port = free_local_port();
-	ASSERT_GT(port, 0);
-	const std::string configuration =
-	    write_configuration(fFolder.Path() + "/LCDd.conf", Configuration(module.SlavePath(), port));
-	CDriverProcess server(kLcdd, {"-c", configuration, "-f"}, fFolder.Path() + "/lcdd.log");
-	CLcdClient client(port);
+	CLcddServer server(fFolder.Path(), "MtxOrb", DriverSection(module.SlavePath()));
+	ASSERT_TRUE(server.Start()) << server.Log();
+	CLcdClient client(server.Port());
 	ASSERT_TRUE(client.Connected()) << server.Log();
 	ASSERT_EQ(client.Send("hello").rfind("connect LCDproc", 0), 0u);
 	for (const char* line :

@@ -33,17 +33,7 @@ public:
 	    : fLog(log), fPid(spawn_program(program, arguments, log))
 	{
 	}
-	~CDriverProcess()
-	{
-		// A child that Running() has reaped is gone: its pid may be another process's by now.
-		if (fPid <= 0 || !Running())
-			return;
-		kill(fPid, SIGTERM);
-		if (!wait_for([&] { return !Running(); })) {
-			kill(fPid, SIGKILL);
-			waitpid(fPid, nullptr, 0);
-		}
-	}
+	~CDriverProcess() { Kill(SIGTERM); }
 	CDriverProcess(const CDriverProcess&) = delete;
 	CDriverProcess& operator=(const CDriverProcess&) = delete;
 
@@ -55,6 +45,19 @@ public:
 		return fPid > 0 && !fStatus;
 	}
 	std::string Log() const { return read_file(fLog); }
+	// Ends the program with `signal` and reaps it; SIGKILL follows when it does not end.
+	void Kill(int signal)
+	{
+		// A child that Running() has reaped is gone: its pid may be another process's by now.
+		if (fPid <= 0 || !Running())
+			return;
+		kill(fPid, signal);
+		if (!wait_for([&] { return !Running(); })) {
+			kill(fPid, SIGKILL);
+			waitpid(fPid, nullptr, 0);
+			fStatus = 0;
+		}
+	}
 
 private:
 	std::string fLog;
