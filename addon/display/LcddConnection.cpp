@@ -181,3 +181,16 @@ int lcdd_connect(const lcdd_address& address, bigtime_t timeout, lcdd_server* se
 	}
 	return status;
 }
+
+status_t lcdd_answers(const char* portName, bigtime_t timeout, lcdd_server* server)
+{
+	lcdd_address address;
+	status_t status = parse_lcdd_address(portName, &address);
+	if (status != B_OK)
+		return status;
+	const int socket = lcdd_connect(address, timeout, server);
+	if (socket < 0)
+		return socket;
+	close(socket);
+	return B_OK;
+}

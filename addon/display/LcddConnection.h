@@ -30,3 +30,7 @@ bool parse_lcdd_greeting(std::string_view line, lcdd_server* server);
 // does not resolve, B_TIMED_OUT, or a protocol error for a peer that is not LCDd.
 int lcdd_connect(const lcdd_address& address, bigtime_t timeout, lcdd_server* server,
                  int wakeFd = -1);
+
+// Whether an LCDd answers at the address a port name for LCDd gives: B_OK with what it said of
+// itself, else why not. The connection is closed again.
+status_t lcdd_answers(const char* portName, bigtime_t timeout, lcdd_server* server);

@@ -1,5 +1,8 @@
 #include "PluginPrefView.h"
 
+#include <addon/display/LcddAddress.h>
+#include <addon/display/LcddConnection.h>
+#include <addon/display/SerialDisplay.h>
 #include <addon/plugin/GlowbarPlugin.h>
 
 #include <Autolock.h>
@@ -12,6 +15,7 @@
 #include <SerialPort.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -31,6 +35,8 @@ const DisplaySize kDisplaySizes[] = {
 };
 
 const char* const kNothingPicked = "<Pick one>";
+// How long the Port menu waits for LCDd on this machine to answer.
+constexpr bigtime_t kLcddLookTimeout = 500000;
 constexpr uint32 kFieldResizing = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP;
 constexpr uint32 kFieldFlags = B_WILL_DRAW | B_NAVIGABLE;
 
@@ -77,11 +83,16 @@ void CPluginPrefView::AddPortItem(BPopUpMenu* menu, const char* label, const cha
 CPluginPrefView::CPluginPrefView(BRect frame, CGlowbar_Plugin* plugin, uint32 resizingMode,
                                  uint32 flags)
     : CDialogBase(frame, "PerfView", resizingMode, flags, NULL, NULL, false), fSerialSel(NULL),
-      fSizeSel(NULL), fDisplayInfoSel(NULL), fPlugin(plugin)
+      fSizeSel(NULL), fDisplayInfoSel(NULL), fPlugin(plugin), fOwnWidth(0), fOwnHeight(0)
 {
 	{
 		BAutolock lock(fPlugin->fLock);
 		fChosen = fPlugin->Settings();
+		int32 columns, rows;
+		if (fPlugin->fDisplay != NULL && fPlugin->fDisplay->OwnSize(&columns, &rows)) {
+			fOwnWidth = columns;
+			fOwnHeight = rows;
+		}
 	}
 	fOpenedWith = fChosen;
 	fDisplayInfoSel = new BCheckBox(BRect(0, 0, 20, 20), "DisplayInfoSel", "Display song title",
@@ -110,18 +121,36 @@ void CPluginPrefView::AttachedToWindow()
 	// A USB adapter's stable name survives a replug that gives it another number.
 	for (const serial_stable_name& stable : serial_stable_names())
 		AddPortItem(portMenu, stable_name_label(stable).c_str(), stable.path.c_str());
+	lcdd_server server;
+	if (lcdd_answers(kLcddLocalName, kLcddLookTimeout, &server) == B_OK)
+		AddPortItem(portMenu, "LCDd on this machine", kLcddLocalName);
+	// An LCDd elsewhere is named only in the settings; the menu keeps it to go back to.
+	lcdd_address address;
+	const char* device = fChosen.fSerialDevice.String();
+	if (strcmp(device, kLcddLocalName) != 0 && parse_lcdd_address(device, &address) == B_OK)
+		AddPortItem(portMenu, ("LCDd at " + lcdd_address_text(address)).c_str(), device);
 	portMenu->SetTargetForItems(this);
 	fSerialSel = new BMenuField(BRect(10, 10, right - 10, lineHeight + 10), "SerialSel", "Port",
 	                            portMenu, kFieldResizing, kFieldFlags);
 	fSerialSel->SetDivider(divider);
 
 	BPopUpMenu* sizeMenu = make_choice_menu();
+	// While the display says its size, that is the one drawn; the sizes below are the
+	// settings', for a module.
+	if (fOwnWidth > 0) {
+		BMenuItem* own = new BMenuItem(
+		    (std::to_string(fOwnWidth) + "x" + std::to_string(fOwnHeight) + " from LCDd").c_str(),
+		    NULL);
+		own->SetMarked(true);
+		own->SetEnabled(false);
+		sizeMenu->AddItem(own);
+	}
 	for (const DisplaySize& size : kDisplaySizes) {
 		BMessage* message = new BMessage(MSG_DISPLAY_SIZE_SELECTED);
 		message->AddInt8("width", size.width);
 		message->AddInt8("height", size.height);
 		BMenuItem* item = new BMenuItem(size.label, message);
-		item->SetMarked(size.width == fChosen.fDisplayWidth &&
+		item->SetMarked(fOwnWidth == 0 && size.width == fChosen.fDisplayWidth &&
 		                size.height == fChosen.fDisplayHeight);
 		sizeMenu->AddItem(item);
 	}

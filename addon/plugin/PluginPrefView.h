@@ -41,4 +41,7 @@ private:
 	// The plug-in's settings when the view was built: OK applies only what the user changed
 	// from them, so a change made meanwhile with glowbar-settings stays.
 	CGlowbarSettings fOpenedWith;
+	// The size the plug-in's display reports of its own (LCDd's); 0 when it reports none.
+	int32 fOwnWidth;
+	int32 fOwnHeight;
 };

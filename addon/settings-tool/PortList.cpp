@@ -1,5 +1,7 @@
 #include "PortList.h"
 
+#include <addon/display/LcddAddress.h>
+#include <addon/settings-tool/LcddReport.h>
 #include <addon/settings-tool/PortProblem.h>
 
 #include <Errors.h>
@@ -44,4 +46,9 @@ void print_ports(FILE* out)
 		}
 		fprintf(out, "%s\n", terminal_text(line).c_str());
 	}
+	// LCDd on this machine, when one answers: it is asked, as asking it changes nothing.
+	lcdd_server server;
+	if (lcdd_answers(kLcddLocalName, kLcddAnswerTimeout, &server) == B_OK)
+		fprintf(out, "%s: LCDd on this machine (localhost:%d), %s\n", kLcddLocalName,
+		        kLcddDefaultPort, lcdd_report(server).c_str());
 }

@@ -1,7 +1,9 @@
 #include "PortProbe.h"
 
+#include <addon/display/LcddAddress.h>
 #include <addon/display/LineTiming.h>
 #include <addon/display/MatrixOrbitalSerialDisplay.h>
+#include <addon/settings-tool/LcddReport.h>
 #include <addon/settings-tool/ModuleQuery.h>
 #include <module/ModuleSpeeds.h>
 
@@ -49,10 +51,24 @@ int probe_ports(const char* portName, int32 configuredSpeed)
 	std::vector<std::string> names;
 	if (portName != NULL)
 		names.push_back(portName);
-	else
+	else {
 		names = serial_device_names();
+		lcdd_server server;
+		if (lcdd_answers(kLcddLocalName, kLcddAnswerTimeout, &server) == B_OK)
+			names.push_back(kLcddLocalName);
+	}
 	bool answered = false;
 	for (const std::string& name : names) {
+		if (is_lcdd_port_name(name.c_str())) {
+			lcdd_server server;
+			const status_t status = lcdd_answers(name.c_str(), kLcddAnswerTimeout, &server);
+			answered = answered || status == B_OK;
+			const std::string line =
+			    name + ": " + (status == B_OK ? lcdd_report(server) : status_text(status));
+			printf("%s\n", terminal_text(line).c_str());
+			fflush(stdout);
+			continue;
+		}
 		int32 speed = 0;
 		const module_answer result = find_module(name.c_str(), &speed);
 		std::string line = name + ": " + describe_answer(name.c_str(), result);

@@ -1,5 +1,6 @@
 #include "SettingsOptions.h"
 
+#include <addon/display/LcddAddress.h>
 #include <addon/settings-tool/PortList.h>
 
 #include <cmdline/CommandLine.h>
@@ -22,13 +23,14 @@ const char* const kSettingsUsage =
     "\n"
     "  --size COLSxROWS  display size, " kDisplaySizeRule " (the modules: 20x2, 40x2,\n"
     "                    20x4, 40x4)\n"
-    "  --port NAME       serial device: a name from --list-ports, or a path\n"
+    "  --port NAME       serial device: a name from --list-ports, or a path; or LCDd:\n"
+    "                    lcdproc (on this machine) or lcdproc://HOST[:PORT]\n"
     "  --title on|off    show the song title on the top row\n"
     "  --speed N         the line's speed in bit/s, " kModuleSpeedList ";\n"
     "                    the module must be set to the same (--set-module-speed)\n"
-    "  --list-ports      print the serial devices found\n"
+    "  --list-ports      print the serial devices found, and LCDd on this machine\n"
     "  --probe [PORT]    ask each port (or PORT) whether a Matrix Orbital module answers,\n"
-    "                    at every speed, fastest first; exit status 0 when one did\n"
+    "                    at every speed, fastest first, or LCDd; exit status 0 when one did\n"
     "  --test [PORT]     show a test screen on the configured port (or PORT) for a few\n"
     "                    seconds, then clear it\n"
     "  --set-module-speed N  move the module on the configured port (or PORT) to N bit/s\n"
@@ -47,6 +49,12 @@ option_rule port_rule(std::string& port)
 	return {"", [&port](const char* value, std::string& refusal) {
 		        if (value[0] == '\0' || strlen(value) >= B_PATH_NAME_LENGTH)
 			        return false;
+		        lcdd_address address;
+		        if (is_lcdd_port_name(value) && parse_lcdd_address(value, &address) != B_OK) {
+			        refusal = std::string("bad LCDd address '") + value +
+			                  "': give lcdproc or lcdproc://HOST[:PORT]";
+			        return false;
+		        }
 		        std::string target;
 		        if (strcmp(value, "serial0") == 0 &&
 		            port_target(value, &target) == B_ENTRY_NOT_FOUND) {

@@ -1,6 +1,8 @@
 // glowbar-settings: prints the add-on's settings, changes them, lists, probes and tests the
 // serial ports.
 
+#include <addon/display/LcddAddress.h>
+#include <addon/settings-tool/LcddReport.h>
 #include <addon/settings-tool/ModuleSpeedChange.h>
 #include <addon/settings-tool/PortList.h>
 #include <addon/settings-tool/PortProbe.h>
@@ -25,6 +27,14 @@ constexpr const char* kProgram = "glowbar-settings";
 // with a word to the user.
 void warn_about_port(const char* name)
 {
+	if (is_lcdd_port_name(name)) {
+		lcdd_server server;
+		const status_t status = lcdd_answers(name, kLcddAnswerTimeout, &server);
+		if (status != B_OK)
+			fprintf(stderr, "glowbar-settings: warning: no LCDd answers at '%s' now (%s)\n", name,
+			        status_text(status));
+		return;
+	}
 	std::string target;
 	const status_t status = port_target(name, &target);
 	if (status == B_OK)

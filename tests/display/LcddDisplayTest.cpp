@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,31 +82,6 @@ TEST(LcddGreeting, GivesVersionSizeAndCells)
 		EXPECT_FALSE(parse_lcdd_greeting(line, &server)) << line;
 }
 
-// The rows of the last whole frame the text driver wrote: "+----+", a "|...|" line a row,
-// "+----+".
-std::vector<std::string> last_text_frame(const std::string& log, int32 columns, int32 rows)
-{
-	const std::string border = "+" + std::string(size_t(columns), '-') + "+";
-	std::vector<std::string> lines;
-	std::istringstream in(log);
-	for (std::string line; std::getline(in, line);)
-		lines.push_back(line);
-	for (size_t end = lines.size(); end-- > size_t(rows);) {
-		if (lines[end] != border || lines[end - size_t(rows) - 1] != border)
-			continue;
-		std::vector<std::string> frame;
-		for (size_t row = end - size_t(rows); row < end; row++) {
-			const std::string& line = lines[row];
-			if (line.size() != size_t(columns) + 2 || line.front() != '|' || line.back() != '|')
-				break;
-			frame.push_back(line.substr(1, size_t(columns)));
-		}
-		if (frame.size() == size_t(rows))
-			return frame;
-	}
-	return {};
-}
-
 class LcddDisplayTest : public testing::Test
 {
 protected:
@@ -117,7 +91,7 @@ protected:
 			GTEST_SKIP() << "LCDd (Debian package lcdproc, ./glowbar deps) is not installed";
 	}
 
-	std::vector<std::string> Frame() const { return last_text_frame(fServer.Log(), 16, 2); }
+	std::vector<std::string> Frame() const { return fServer.TextFrame(16, 2); }
 
 	CTemporaryFolder fFolder;
 	CLcddServer fServer{fFolder.Path(), "text", "Size=16x2\n"};
@@ -165,20 +139,11 @@ TEST_F(LcddDisplayTest, NoTitleBecomesACommand)
 	ASSERT_TRUE(fServer.Start()) << fServer.Log();
 	CLcddDisplay display;
 	ASSERT_EQ(display.Init(fServer.PortName().c_str()), B_OK);
-	const std::vector<std::string> titles = {
-	    "say \"hi\" now",
-	    "C:\\music\\",
-	    "ends in \\",
-	    "{braces} }{",
-	    "\" screen_del glowbar",
-	    "a\nscreen_del glowbar",
-	    "a\rb\\nc\\\"d",
-	    std::string("nul\0widget_del glowbar title", 28),
-	    "\xFE\xFE command byte",
-	    "\"}\"{\"\\\"",
-	    std::string(2048, '"') + "x",
-	    std::string(1024, '\\') + "\n" + std::string(1024, '{'),
-	};
+	std::vector<std::string> titles = hostile_titles();
+	for (const std::string& more :
+	     {std::string("nul\0widget_del glowbar title", 28), std::string("\xFE\xFE command byte"),
+	      std::string(2048, '"') + "x", std::string(1024, '\\') + "\n" + std::string(1024, '{')})
+		titles.push_back(more);
 	for (const std::string& title : titles) {
 		const std::string cells = display.ShownText(title, 16);
 		display.DrawTextRow(cells.c_str(), 0, 16);

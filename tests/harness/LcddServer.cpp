@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -45,6 +46,15 @@ std::string lcdd_driver_folder()
 	return "";
 }
 
+std::vector<std::string> hostile_titles()
+{
+	return {
+	    "say \"hi\"",    "C:\\music\\",           "ends in \\",
+	    "{braces} }{",   "\" screen_del glowbar", "a\nscreen_del glowbar",
+	    "a\rb\\nc\\\"d", "\"}\"{\"\\\"",
+	};
+}
+
 CLcddServer::CLcddServer(const std::string& folder, const std::string& driver,
                          const std::string& driverSection, int port)
     : fFolder(folder), fPort(port)
@@ -53,7 +63,7 @@ CLcddServer::CLcddServer(const std::string& folder, const std::string& driver,
 	    folder + "/LCDd.conf",
 	    "[server]\nDriverPath=" + lcdd_driver_folder() + "\nDriver=" + driver +
 	        "\nBind=127.0.0.1\nPort=" + std::to_string(port) +
-	        "\nReportToSyslog=no\nReportLevel=3\nForeground=yes\nServerScreen=no\n"
+	        "\nReportToSyslog=no\nReportLevel=4\nForeground=yes\nServerScreen=no\n"
 	        "Heartbeat=off\nTitleSpeed=0\n[" +
 	        driver + "]\n" + driverSection);
 }
@@ -139,4 +149,28 @@ std::string CLcdClient::ReadLine()
 	while (read(fSocket, &byte, 1) == 1 && byte != '\n')
 		line += byte;
 	return line;
+}
+
+std::vector<std::string> CLcddServer::TextFrame(int32 columns, int32 rows) const
+{
+	// "+----+", a "|...|" line a row, "+----+".
+	const std::string border = "+" + std::string(size_t(columns), '-') + "+";
+	std::vector<std::string> lines;
+	std::istringstream in(Log());
+	for (std::string line; std::getline(in, line);)
+		lines.push_back(line);
+	for (size_t end = lines.size(); end-- > size_t(rows);) {
+		if (lines[end] != border || lines[end - size_t(rows) - 1] != border)
+			continue;
+		std::vector<std::string> frame;
+		for (size_t row = end - size_t(rows); row < end; row++) {
+			const std::string& line = lines[row];
+			if (line.size() != size_t(columns) + 2 || line.front() != '|' || line.back() != '|')
+				break;
+			frame.push_back(line.substr(1, size_t(columns)));
+		}
+		if (frame.size() == size_t(rows))
+			return frame;
+	}
+	return {};
 }

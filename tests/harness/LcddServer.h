@@ -7,11 +7,18 @@
 #include <tests/harness/DriverProcess.h>
 #include <tests/harness/LocalPort.h>
 
+#include <SupportDefs.h>
+
 #include <memory>
 #include <string>
+#include <vector>
 
 // The folder of LCDd's drivers; empty when LCDd or its MtxOrb driver is not installed.
 std::string lcdd_driver_folder();
+
+// Titles made to end a command of LCDd's protocol, or to start another: quotes, backslashes,
+// braces, line ends, escapes, and a command after them.
+std::vector<std::string> hostile_titles();
 
 class CLcddServer
 {
@@ -33,6 +40,8 @@ public:
 	std::string PortName() const;
 	// What LCDd wrote, its drivers' output included; the logs of earlier runs come first.
 	std::string Log() const;
+	// With the text driver: the rows of the last whole frame it wrote, empty before one.
+	std::vector<std::string> TextFrame(int32 columns, int32 rows) const;
 
 private:
 	std::string fFolder;
