@@ -2,8 +2,8 @@
 # Runs every benchmark program beside this script and prints their figures as one table.
 set -euo pipefail
 bin="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-programs=(glowbar-bench-render glowbar-bench-line glowbar-bench-cpu glowbar-bench-prefs glowbar-bench-message
-  glowbar-bench-desktop glowbar-bench-box glowbar-bench-soak)
+programs=(glowbar-bench-render glowbar-bench-line glowbar-bench-cpu glowbar-bench-lcdd glowbar-bench-prefs
+  glowbar-bench-message glowbar-bench-desktop glowbar-bench-box glowbar-bench-soak)
 
 printf '%-8s %-26s %-40s %14s  %s\n' group case figure value unit
 for program in "${programs[@]}"; do

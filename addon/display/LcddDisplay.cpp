@@ -5,6 +5,7 @@
 #include <charset/LcddText.h>
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -130,6 +131,8 @@ void CLcddDisplay::Publish(int socket, const lcdd_server& server)
 
 void CLcddDisplay::LinkLoop()
 {
+	// Named, so that what it costs shows per thread.
+	pthread_setname_np(pthread_self(), "LcddLink");
 	while (!fQuit) {
 		int socket;
 		{

@@ -4,6 +4,7 @@
 // flat out, as a multiple of real time.
 
 #include <bench/support/BenchTable.h>
+#include <bench/support/DemoPlayback.h>
 #include <bench/support/EmulatedAddOn.h>
 #include <bench/support/ThreadCpuTimes.h>
 #include <player/engine/BandAnalyzer.h>
@@ -40,28 +41,8 @@ void measure_add_on_cpu()
 	VisualizationPlugin& plugin = lcd.Plugin();
 	plugin.Init();
 
-	CDemoSource demo;
-	CBandAnalyzer analyzer(demo.SampleRate(), demo.Channels());
-	std::vector<float> samples(size_t(analyzer.HopSize()) * demo.Channels());
-	std::vector<uint8> spectrum(size_t(CBandAnalyzer::kBands) * demo.Channels());
-	VisAudioInfoStruct frame = {};
-	frame.channels = demo.Channels();
-	frame.bands = kVisSpectrumBands;
-	frame.spectrum = spectrum.data();
-
 	const auto before = thread_cpu_seconds();
-	const bigtime_t start = system_time();
-	bigtime_t played = 0;
-	const bigtime_t hop = bigtime_t(analyzer.HopSize()) * 1000000 / demo.SampleRate();
-	while (played < kPlayTime) {
-		demo.Read(samples.data(), analyzer.HopSize());
-		analyzer.Push(samples.data(), analyzer.HopSize());
-		analyzer.Analyze(spectrum.data());
-		frame.time = played;
-		plugin.Render(&frame);
-		played += hop;
-		snooze_until(start + played, B_SYSTEM_TIMEBASE);
-	}
+	const bigtime_t played = play_demo(plugin, kPlayTime);
 	auto after = thread_cpu_seconds();
 	plugin.Cleanup();
 

@@ -18,7 +18,7 @@ CModuleEmulator& published(CModuleEmulator& module)
 } // namespace
 
 CEmulatedAddOn::CEmulatedAddOn(int32 columns, int32 rows, bool title, const char* displayMode,
-                               int32 bitsPerSecond)
+                               int32 bitsPerSecond, const char* portName)
     : fConfigHome("XDG_CONFIG_HOME", fFolder.Path()),
       fRuntimeDir("XDG_RUNTIME_DIR", fFolder.Path()), fDisplayMode("GLOWBAR_DISPLAY", displayMode),
       fModule(columns, rows, bitsPerSecond)
@@ -27,6 +27,7 @@ CEmulatedAddOn::CEmulatedAddOn(int32 columns, int32 rows, bool title, const char
 	CGlowbarSettings settings;
 	settings.fDisplayWidth = static_cast<int8>(columns);
 	settings.fDisplayHeight = static_cast<int8>(rows);
+	settings.fSerialDevice = portName;
 	settings.fDisplaySongInfo = title;
 	settings.fSerialSpeed = bitsPerSecond;
 	if (settings.Write() != B_OK) {

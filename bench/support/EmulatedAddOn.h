@@ -2,9 +2,10 @@
 
 // The built add-on on an emulated LCD, for benchmarks: temporary XDG folders, a module emulator
 // at 19200 bit/s (or the speed given) published as "serial1", the settings file written for its
-// size and speed, the add-on
-// loaded with dlopen and one plug-in object created (not yet initialised). Windows follow
-// `displayMode` (GLOWBAR_DISPLAY): none by default, offscreen to have them drawn.
+// size and speed, the add-on loaded with dlopen and one plug-in object created (not yet
+// initialised). Windows follow `displayMode` (GLOWBAR_DISPLAY): none by default, offscreen to
+// have them drawn. With `portName` the settings name that port instead, and the module is there
+// for another writer.
 
 #include <mtxorb/ModuleEmulator.h>
 #include <tests/harness/AddOnFixture.h>
@@ -18,7 +19,8 @@ class CEmulatedAddOn
 {
 public:
 	CEmulatedAddOn(int32 columns, int32 rows, bool title, const char* displayMode = "none",
-	               int32 bitsPerSecond = CModuleEmulator::kDefaultBitsPerSecond);
+	               int32 bitsPerSecond = CModuleEmulator::kDefaultBitsPerSecond,
+	               const char* portName = "serial1");
 
 	VisualizationPlugin& Plugin() { return *fPlugin; }
 	CModuleEmulator& Module() { return fModule; }
