@@ -24,8 +24,9 @@ constexpr bigtime_t kInitTimeout = 2000000;
 constexpr bigtime_t kRetryTimeout = 1000000;
 constexpr bigtime_t kRetryInterval = 1000000;
 
-// At most 30 updates a second: LCDd itself draws 8 frames a second unless told otherwise.
-constexpr bigtime_t kFramePause = (1000000 + 29) / 30;
+// 20 updates a second: LCDd itself draws 8 frames a second unless told otherwise, so more would
+// only cost the add-on (and LCDd) time without a change to be seen.
+constexpr bigtime_t kFramePause = (1000000 + 19) / 20;
 
 // After this long with every bar at 0 the screen steps back for other clients' screens.
 constexpr bigtime_t kQuietBeforeBackground = 5000000;

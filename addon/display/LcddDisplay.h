@@ -75,7 +75,7 @@ public:
 	void DrawBars(const int32* lengths, int32 columns, int32 firstRow, int32 rows) override;
 	std::string ShownText(std::string_view text, size_t maxCells) override;
 	void DrawTextRow(const char* cells, int8 row, int8 width) override;
-	// A frame every 1/30 s at most: LCDd draws only a few a second.
+	// A frame every 1/20 s: LCDd draws only a few a second.
 	bigtime_t FramePause(int32 columns, int32 rows) override;
 	bool Gone() override;
 	// Never waits: the link thread makes the connection, this only tells whether it has one.
