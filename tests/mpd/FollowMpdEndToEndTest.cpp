@@ -3,21 +3,26 @@
 // (and a null output), driven with mpc; the LCD on a separate mtxorb-emu whose screen is read
 // while the player runs.
 
+#include <tests/harness/BandTones.h>
 #include <tests/harness/ModuleProcess.h>
 #include <tests/harness/MpdServer.h>
 #include <tests/harness/PlayerProcess.h>
 #include <tests/harness/ScreenCells.h>
+#include <tests/harness/SoundServer.h>
 #include <tests/harness/TemporaryFolder.h>
 #include <tests/harness/TextFile.h>
 #include <tests/harness/TitleSettings.h>
 #include <tests/harness/ToneFile.h>
 #include <tests/harness/WaitFor.h>
 
+#include <player/desktop/PulseMonitorSource.h>
 #include <player/engine/BandAnalyzer.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <filesystem>
 
 namespace {
 
@@ -91,6 +96,24 @@ protected:
 	const CBandAnalyzer fAnalyzer{CMpdServer::kFifoRate, 2};
 };
 
+// How the process holds path open: O_RDONLY, O_WRONLY or O_RDWR for each descriptor that leads
+// to it, from /proc.
+std::vector<int> access_modes(pid_t pid, const std::string& path)
+{
+	std::vector<int> modes;
+	const std::string folder = "/proc/" + std::to_string(pid);
+	std::error_code error;
+	for (const auto& entry : std::filesystem::directory_iterator(folder + "/fd", error)) {
+		if (std::filesystem::read_symlink(entry.path(), error) != path)
+			continue;
+		const std::string info = read_file(folder + "/fdinfo/" + entry.path().filename().string());
+		const size_t flags = info.find("flags:");
+		if (flags != std::string::npos)
+			modes.push_back(int(std::stoul(info.substr(flags + 6), nullptr, 8)) & O_ACCMODE);
+	}
+	return modes;
+}
+
 } // namespace
 
 TEST_F(FollowMpdEndToEndTest, TheLcdFollowsMpdsSongsStateAndSoundAndMpdGoingAway)
@@ -117,6 +140,8 @@ TEST_F(FollowMpdEndToEndTest, TheLcdFollowsMpdsSongsStateAndSoundAndMpdGoingAway
 	EXPECT_TRUE(ShowsWithin(module, "Glow - Low", low, rows)) << rows[0] << "\n"
 	                                                          << rows[1] << "\n"
 	                                                          << player.Errors();
+	// The pipe is only ever read.
+	EXPECT_EQ(access_modes(player.Pid(), server.FifoPath()), std::vector<int>{O_RDONLY});
 
 	// Paused: the title stays, the bars fall.
 	ASSERT_TRUE(server.Mpc({"pause"}));
@@ -147,6 +172,36 @@ TEST_F(FollowMpdEndToEndTest, TheLcdFollowsMpdsSongsStateAndSoundAndMpdGoingAway
 	ASSERT_TRUE(server.Mpc({"play", "2"}));
 	EXPECT_TRUE(ShowsWithin(module, "High", high, rows)) << rows[0] << "\n" << rows[1];
 
+	player.Signal(SIGTERM);
+	EXPECT_EQ(player.Wait(30 * kSecond), 0) << player.Errors();
+}
+
+TEST_F(FollowMpdEndToEndTest, WithoutAFifoOrAlsaTheSoundIsTheSoundServersMonitor)
+{
+	std::filesystem::create_directory(fRoot / "services");
+	CSoundServer sound(fRoot / "services");
+	ASSERT_TRUE(sound.Start()) << sound.Log();
+	// A tone in column 8's middle band at the server's rate, apart from the 440 Hz of MPD's song
+	// (which MPD plays into its own outputs, not the server).
+	const CBandAnalyzer analyzer(CPulseMonitorSource::kSampleRate, CPulseMonitorSource::kChannels);
+	CTonePlayer tone(sound.Address(), CSoundServer::kDefaultSink, band_tones(analyzer, {25, 25}));
+	ASSERT_TRUE(wait_for([&] { return tone.Playing(); }));
+	ASSERT_NE(ColumnOf(440.0), 8u);
+
+	CMpdServer server(fRoot / "mpd");
+	ASSERT_TRUE(server.Start()) << server.Log();
+	MakeMusic(server);
+	ASSERT_TRUE(server.Mpc({"add", "/"}));
+	ASSERT_TRUE(server.Mpc({"play", "1"}));
+	CModuleProcess module(Environment(), fRoot / "screen.txt");
+	ASSERT_TRUE(module.Published()) << module.Process().Errors();
+	std::map<std::string, std::string> environment = Environment();
+	environment["PULSE_SERVER"] = sound.Address();
+	CPlayerProcess player({{kPlayer, "--follow-mpd=" + server.Address()}, environment});
+	std::vector<std::string> rows;
+	EXPECT_TRUE(ShowsWithin(module, "Glow - Low", 8, rows)) << rows[0] << "\n"
+	                                                        << rows[1] << "\n"
+	                                                        << player.Errors();
 	player.Signal(SIGTERM);
 	EXPECT_EQ(player.Wait(30 * kSecond), 0) << player.Errors();
 }
