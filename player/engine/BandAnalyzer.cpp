@@ -32,13 +32,13 @@ float highest_hz_for(int32 sampleRate)
 
 } // namespace
 
-CBandAnalyzer::CBandAnalyzer(int32 sampleRate, int32 channels)
+CBandAnalyzer::CBandAnalyzer(int32 sampleRate, int32 channels, std::optional<float> fixedGainDb)
     : fSampleRate(sampleRate), fChannels(channels),
       fWindowSize(window_size_for(sampleRate, highest_hz_for(sampleRate))),
       fHopSize(std::max<int32>(1, (sampleRate + kFramesPerSecond / 2) / kFramesPerSecond)),
       fWindow(fWindowSize), fHistory(size_t(fWindowSize) * channels, 0.0f),
       fBandDb(size_t(channels) * kBands, -std::numeric_limits<float>::infinity()),
-      fPeakDb(kQuietestPeakDb)
+      fGain(fixedGainDb)
 {
 	for (int32 i = 0; i < fWindowSize; i++)
 		fWindow[i] = 0.5f - 0.5f * std::cos(2.0f * std::numbers::pi_v<float> * i / fWindowSize);
@@ -88,8 +88,8 @@ void CBandAnalyzer::PlanBands()
 		fBandEdges[band] =
 		    std::max<int32>(fBandEdges[band - 1] + 1, std::lround(edge_hz(band) / binWidth));
 	for (int32 band = 0; band < kBands; band++) {
-		const float centreHz = std::sqrt(BandLowHz(band) * BandHighHz(band));
-		fTiltDb[band] = kTiltDbPerOctave * std::log2(centreHz / 1000.0f);
+		const float octaves = std::log2(BandHighHz(band) / BandLowHz(band));
+		fWeightDb[band] = 10.0f * std::log10(kReferenceOctaves / octaves);
 	}
 }
 
@@ -133,14 +133,16 @@ void CBandAnalyzer::Analyze(uint8* spectrum)
 	// neighbours hold a quarter of that energy each: all of it together reads 0 dB, wherever
 	// between the bins the sine lies.
 	const float toFullScale = 32.0f / (3.0f * float(fWindowSize) * float(fWindowSize));
-	float loudest = -std::numeric_limits<float>::infinity();
+	constexpr float kSilence = -std::numeric_limits<float>::infinity();
+	float loudest = kSilence;
+	std::array<float, kBands> weighted;
 	for (int32 channel = 0; channel < fChannels; channel++) {
 		// Oldest frame first: the ring from its end, then from its start.
 		const float* ring = &fHistory[size_t(channel) * fWindowSize];
 		float* bandDb = &fBandDb[size_t(channel) * kBands];
 		// Digital silence, as from an idle desktop, has no energy anywhere: no need for an FFT.
 		if (std::all_of(ring, ring + fWindowSize, [](float sample) { return sample == 0.0f; })) {
-			std::fill_n(bandDb, kBands, -std::numeric_limits<float>::infinity());
+			std::fill_n(bandDb, kBands, kSilence);
 			continue;
 		}
 		const int32 older = fWindowSize - fHistoryEnd;
@@ -154,19 +156,32 @@ void CBandAnalyzer::Analyze(uint8* spectrum)
 			for (int32 bin = fBandEdges[band]; bin < fBandEdges[band + 1]; bin++)
 				energy += fFftOutput[bin][0] * fFftOutput[bin][0] +
 				          fFftOutput[bin][1] * fFftOutput[bin][1];
-			const float db = energy > 0.0f ? 10.0f * std::log10(energy * toFullScale)
-			                               : -std::numeric_limits<float>::infinity();
-			bandDb[band] = db;
-			loudest = std::max(loudest, db + fTiltDb[band]);
+			bandDb[band] = energy > 0.0f ? 10.0f * std::log10(energy * toFullScale) : kSilence;
+			loudest = std::max(loudest, bandDb[band] + fWeightDb[band]);
 		}
 	}
 
-	const float fall = kPeakFallDbPerSecond * float(fHopSize) / float(fSampleRate);
-	fPeakDb = std::max({loudest, fPeakDb - fall, kQuietestPeakDb});
-	const float bottom = fPeakDb - kRangeDb;
-	for (size_t i = 0; i < fBandDb.size(); i++) {
-		const float level = (fBandDb[i] + fTiltDb[i % kBands] - bottom) * 255.0f / kRangeDb;
-		// NaN-free: -infinity compares below 0 and yields 0.
-		spectrum[i] = level <= 0.0f ? 0 : level >= 255.0f ? 255 : uint8(level);
+	const float seconds = float(fHopSize) / float(fSampleRate);
+	fGain.Follow(loudest, seconds);
+	const float floor = std::exp(-kRangeDb / kCurveDb);
+	for (int32 channel = 0; channel < fChannels; channel++) {
+		const float* bandDb = &fBandDb[size_t(channel) * kBands];
+		for (int32 band = 0; band < kBands; band++)
+			weighted[band] = bandDb[band] + fWeightDb[band] + fGain.Db();
+		uint8* levels = spectrum + size_t(channel) * kBands;
+		for (int32 band = 0; band < kBands; band++) {
+			float db = weighted[band];
+			for (int32 distance : {1, 2}) {
+				const float less = distance == 1 ? kNeighbourDb : kSecondNeighbourDb;
+				if (band >= distance)
+					db = std::max(db, weighted[band - distance] - less);
+				if (band + distance < kBands)
+					db = std::max(db, weighted[band + distance] - less);
+			}
+			// NaN-free: -infinity gives an exponential of 0, and so a level of 0.
+			const float height =
+			    db >= 0.0f ? 1.0f : (std::exp(db / kCurveDb) - floor) / (1.0f - floor);
+			levels[band] = height <= 0.0f ? 0 : uint8(std::min(255.0f, 255.0f * height));
+		}
 	}
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <player/engine/LevelGain.h>
+
 #include <SupportDefs.h>
 
 #include <fftw3.h>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 // Turns audio into the spectrum frames visualization add-ons take: per channel a Hann-windowed
@@ -14,12 +17,21 @@
 // Add-ons that show fewer columns than bands often take the first bands only (one a column on
 // 40 columns: bands 0-39; three a column on 20: bands 0-59). So the bands are spaced
 // logarithmically in three stretches: bands 0-39 reach kFortyBandsTopHz, bands 40-59
-// kSixtyBandsTopHz, the rest the top; at low sample rates all three tops shrink alike. Band
-// energies in dB, tilted up by kTiltDbPerOctave around 1 kHz to make up for the way music's energy
-// falls towards the treble, are mapped to 0-255 under an automatic gain: a peak tracker follows the
-// loudest band at once and falls back slowly, the range ends kRangeDb below that peak, and the peak
-// never drops below kQuietestPeakDb so that quiet hiss is not pumped up. Ordinary music then fills
-// the upper half; digital silence gives exactly 0.
+// kSixtyBandsTopHz, the rest the top; at low sample rates all three tops shrink alike.
+//
+// A band's power is the sum of its bins' power, so a tone and a noise of the same loudness stand
+// alike; a weight per band brings it to the power of a band kReferenceOctaves wide, so pink noise
+// (the same power in every octave) stands level across bands of any width. After the gain
+// (CLevelGain, automatic unless fixed) a band at 0 dB or more fills its bar; under that the
+// height falls off exponentially with the dB, by e for every kCurveDb (the amplitude to the
+// power 0.31), down to 0 at kRangeDb: the top 10 dB take a third of the height, the next 20 dB
+// another third, so the loud bands move in the upper part of the bars and a quiet passage still
+// shows. Digital silence gives exactly 0.
+//
+// Such add-ons also average neighbouring bands into a column (three at 20 columns), where a tone
+// in one band would show at a third of its height. So every band is raised to at least its
+// neighbours' level less kNeighbourDb, and to its second neighbours' less kSecondNeighbourDb:
+// a tone's column stands tall at any width, and at one band a column it shows as a narrow peak.
 class CBandAnalyzer
 {
 public:
@@ -29,10 +41,11 @@ public:
 	static constexpr float kFortyBandsTopHz = 7000.0f;
 	static constexpr float kSixtyBandsTopHz = 12000.0f;
 	static constexpr int32 kFramesPerSecond = 60;
-	static constexpr float kRangeDb = 54.0f;
-	static constexpr float kTiltDbPerOctave = 3.0f;
-	static constexpr float kQuietestPeakDb = -40.0f;
-	static constexpr float kPeakFallDbPerSecond = 6.0f;
+	static constexpr float kRangeDb = 90.0f;
+	static constexpr float kCurveDb = 30.0f;
+	static constexpr float kReferenceOctaves = 0.2f;
+	static constexpr float kNeighbourDb = 0.5f;
+	static constexpr float kSecondNeighbourDb = 10.0f;
 	static constexpr int32 kMaxChannels = 8;
 	static constexpr int32 kMinSampleRate = 1000;
 	// The highest rate of studio audio; the window grows with the rate, so a file's header
@@ -40,8 +53,9 @@ public:
 	static constexpr int32 kMaxSampleRate = 768000;
 
 	// kMinSampleRate <= sampleRate <= kMaxSampleRate, 1 <= channels <= kMaxChannels (the caller
-	// checks).
-	CBandAnalyzer(int32 sampleRate, int32 channels);
+	// checks). Without a fixed gain in dB the gain is automatic.
+	CBandAnalyzer(int32 sampleRate, int32 channels,
+	              std::optional<float> fixedGainDb = std::nullopt);
 	~CBandAnalyzer();
 	CBandAnalyzer(const CBandAnalyzer&) = delete;
 	CBandAnalyzer& operator=(const CBandAnalyzer&) = delete;
@@ -71,7 +85,9 @@ public:
 	// Energy of each band of one channel in the last Analyze, in dB relative to a full-scale
 	// sine; -infinity for silence.
 	float BandDb(int32 channel, int32 band) const { return fBandDb[channel * kBands + band]; }
-	float PeakDb() const { return fPeakDb; }
+	// What the band's weight adds to its energy.
+	float WeightDb(int32 band) const { return fWeightDb[band]; }
+	const CLevelGain& Gain() const { return fGain; }
 
 private:
 	void PlanBands();
@@ -84,9 +100,9 @@ private:
 	std::vector<float> fWindow;
 	std::vector<float> fHistory; // per channel a ring of fWindowSize frames
 	int32 fHistoryEnd = 0;       // ring index of the next frame to write
-	std::array<float, kBands> fTiltDb{};
+	std::array<float, kBands> fWeightDb{};
 	std::vector<float> fBandDb;
-	float fPeakDb;
+	CLevelGain fGain;
 	float* fFftInput = nullptr;
 	fftwf_complex* fFftOutput = nullptr;
 	fftwf_plan fPlan = nullptr;

@@ -52,10 +52,16 @@ auto sine(float hz, float amplitude, int32 rate)
 	};
 }
 
-int32 loudest_band(const std::vector<uint8>& frame, int32 channel)
+// The band whose weighted energy was highest in the last frame.
+int32 loudest_weighted_band(const CBandAnalyzer& analyzer, int32 channel)
 {
-	auto first = frame.begin() + channel * kBands;
-	return int32(std::max_element(first, first + kBands) - first);
+	int32 loudest = 0;
+	for (int32 band = 1; band < kBands; band++) {
+		if (analyzer.BandDb(channel, band) + analyzer.WeightDb(band) >
+		    analyzer.BandDb(channel, loudest) + analyzer.WeightDb(loudest))
+			loudest = band;
+	}
+	return loudest;
 }
 
 int32 median(std::vector<uint8> values)
@@ -109,7 +115,7 @@ TEST(BandAnalyzerTest, BandOfFindsTheBandHoldingAFrequency)
 	}
 }
 
-TEST(BandAnalyzerTest, ASineLandsInItsBandOnEachChannel)
+TEST(BandAnalyzerTest, ASineLandsInItsBandOnEachChannelAndStandsAtTheTop)
 {
 	struct Case
 	{
@@ -126,36 +132,100 @@ TEST(BandAnalyzerTest, ASineLandsInItsBandOnEachChannel)
 		auto frames = analyze(analyzer, 0.5, [&](int64 frame, int32 channel) {
 			return channel == 0 ? left(frame, 0) : right(frame, 0);
 		});
+		EXPECT_EQ(loudest_weighted_band(analyzer, 0), test.leftBand);
+		EXPECT_EQ(loudest_weighted_band(analyzer, 1), test.rightBand);
+		// The automatic gain puts the louder tone, under its band's weight, at the top; the
+		// other still stands out, and a band far away stays low.
 		const std::vector<uint8>& last = frames.back();
-		EXPECT_EQ(loudest_band(last, 0), test.leftBand);
-		EXPECT_EQ(loudest_band(last, 1), test.rightBand);
-		// The treble tilt lowers a deep tone against a high one, but it still stands out.
-		EXPECT_GE(last[test.leftBand], 120);
-		EXPECT_GE(last[kBands + test.rightBand], 120);
+		EXPECT_GE(std::min(last[test.leftBand], last[kBands + test.rightBand]), 120);
+		EXPECT_EQ(std::max(last[test.leftBand], last[kBands + test.rightBand]), 255);
 		EXPECT_LT(last[(test.leftBand + 38) % kBands], 40);
 		EXPECT_LT(last[kBands + (test.rightBand + 38) % kBands], 40);
 	}
 }
 
-TEST(BandAnalyzerTest, LevelsFollowDecibels)
+// A tone in one band also lifts its neighbours, so that a column averaging up to three bands
+// around it stands nearly as tall, while bands three away keep to the tone's own leakage.
+TEST(BandAnalyzerTest, AToneLiftsItsTwoNeighboursOnEachSide)
 {
-	// The left channel's loud tone holds the gain; the right channel's tone is measured at two
-	// amplitudes 20 dB apart.
-	auto levelAt = [](float amplitude) {
-		CBandAnalyzer analyzer(44100, 2);
-		auto reference = sine(band_centre_hz(analyzer, 60), 0.9f, 44100);
-		auto probe = sine(band_centre_hz(analyzer, 30), amplitude, 44100);
-		auto frames = analyze(analyzer, 0.3, [&](int64 frame, int32 channel) {
-			return channel == 0 ? reference(frame, 0) : probe(frame, 0);
-		});
-		return std::pair{analyzer.BandDb(1, 30), int32(frames.back()[kBands + 30])};
+	CBandAnalyzer analyzer(44100, 1);
+	const int32 band = 30;
+	auto frames = analyze(analyzer, 1.0, sine(band_centre_hz(analyzer, band), 0.5f, 44100));
+	const std::vector<uint8>& last = frames.back();
+	EXPECT_EQ(last[band], 255);
+	for (int32 distance : {1, 2}) {
+		SCOPED_TRACE(distance);
+		EXPECT_GE(last[band - distance], distance == 1 ? 250 : 180);
+		EXPECT_GE(last[band + distance], distance == 1 ? 250 : 180);
+	}
+	EXPECT_LT(last[band - 4], 150);
+	EXPECT_LT(last[band + 4], 150);
+}
+
+// With a fixed gain a band at 0 dB fills its bar, and under it the height falls off by e every
+// kCurveDb down to 0 at kRangeDb.
+TEST(BandAnalyzerTest, UnderAFixedGainLevelsFollowTheDecibelsOnTheCurve)
+{
+	const float floor = std::exp(-CBandAnalyzer::kRangeDb / CBandAnalyzer::kCurveDb);
+	const auto curve = [&](float db) {
+		return 255.0f * (std::exp(db / CBandAnalyzer::kCurveDb) - floor) / (1.0f - floor);
 	};
-	const auto [loudDb, loudLevel] = levelAt(0.3f);
-	const auto [quietDb, quietLevel] = levelAt(0.03f);
-	EXPECT_NEAR(loudDb - quietDb, 20.0f, 0.1f);
-	// A full-scale sine measures 0 dB: 0.3 is 10.5 dB under it.
-	EXPECT_NEAR(loudDb, 20.0f * std::log10(0.3f), 0.1f);
-	EXPECT_NEAR(loudLevel - quietLevel, 20.0f * 255.0f / CBandAnalyzer::kRangeDb, 3.0f);
+	struct Case
+	{
+		float gainDb;
+		float amplitude;
+	};
+	for (const Case& test :
+	     {Case{0, 0.3f}, Case{0, 0.03f}, Case{20, 0.03f}, Case{20, 0.0003f}, Case{-10, 0.9f}}) {
+		SCOPED_TRACE(testing::Message() << test.gainDb << " dB, amplitude " << test.amplitude);
+		CBandAnalyzer analyzer(44100, 1, test.gainDb);
+		const int32 band = 30;
+		auto frames =
+		    analyze(analyzer, 0.3, sine(band_centre_hz(analyzer, band), test.amplitude, 44100));
+		// A full-scale sine measures 0 dB.
+		EXPECT_NEAR(analyzer.BandDb(0, band), 20.0f * std::log10(test.amplitude), 0.1f);
+		EXPECT_FALSE(analyzer.Gain().Automatic());
+		EXPECT_EQ(analyzer.Gain().Db(), test.gainDb);
+		const float db = analyzer.BandDb(0, band) + analyzer.WeightDb(band) + test.gainDb;
+		EXPECT_NEAR(frames.back()[band], db >= 0 ? 255.0f : curve(db), 1.5f);
+	}
+}
+
+// Pink noise has the same power in every octave: under the weights every band measures alike,
+// however many bins it spans.
+TEST(BandAnalyzerTest, PinkNoiseMeasuresLevelAcrossTheBands)
+{
+	CBandAnalyzer analyzer(44100, 1, 0.0f);
+	uint32 seed = 7;
+	float b[7] = {};
+	const auto pink = [&](int64, int32) {
+		seed = seed * 1664525u + 1013904223u;
+		const float white = (float(seed >> 8) / float(1 << 24) - 0.5f) * 2.0f;
+		b[0] = 0.99886f * b[0] + white * 0.0555179f;
+		b[1] = 0.99332f * b[1] + white * 0.0750759f;
+		b[2] = 0.96900f * b[2] + white * 0.1538520f;
+		b[3] = 0.86650f * b[3] + white * 0.3104856f;
+		b[4] = 0.55000f * b[4] + white * 0.5329522f;
+		b[5] = -0.7616f * b[5] - white * 0.0168980f;
+		const float sample = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + white * 0.5362f;
+		b[6] = white * 0.115926f;
+		return 0.05f * sample;
+	};
+	// The power of 100 windows a tenth of a second apart, weighted, in dB: within a dB and a half
+	// of the mean in every band.
+	std::vector<double> power(kBands, 0.0);
+	for (int32 look = 0; look < 100; look++) {
+		analyze(analyzer, 0.1, pink, int64(look) * 4410);
+		for (int32 band = 0; band < kBands; band++)
+			power[band] +=
+			    std::pow(10.0, (analyzer.BandDb(0, band) + analyzer.WeightDb(band)) / 10.0);
+	}
+	double mean = 0;
+	for (double& band : power)
+		mean += band = 10.0 * std::log10(band / 100.0);
+	mean /= kBands;
+	for (int32 band = 0; band < kBands; band++)
+		EXPECT_NEAR(power[band], mean, 1.5) << band;
 }
 
 TEST(BandAnalyzerTest, SilenceIsZeroEvenAfterMusic)
@@ -205,7 +275,8 @@ TEST(BandAnalyzerTest, FaintHissIsNotPumpedUp)
 	EXPECT_LT(*std::max_element(frames.back().begin(), frames.back().end()), 40);
 }
 
-TEST(BandAnalyzerTest, MusicFillsTheUpperHalfAndRecoversFromAQuietPassage)
+// The automatic gain comes down quickly when the music gets louder and goes back up slowly.
+TEST(BandAnalyzerTest, TheGainComesDownQuicklyAndGoesUpSlowly)
 {
 	CBandAnalyzer analyzer(CDemoSource::kSampleRate, CDemoSource::kChannels);
 	CDemoSource demo;
@@ -217,19 +288,28 @@ TEST(BandAnalyzerTest, MusicFillsTheUpperHalfAndRecoversFromAQuietPassage)
 			all.insert(all.end(), frame.begin(), frame.end());
 		return all;
 	};
-
-	auto loud = analyze(
-	    analyzer, 8.0, [&](int64 frame, int32 channel) { return music[frame * 2 + channel]; },
-	    44100);
-	EXPECT_GE(median(levels(loud)), 128);
-
-	// The same music 20 dB quieter: at first lower, then the gain comes back up.
+	auto loud = [&](int64 frame, int32 channel) { return music[frame * 2 + channel]; };
 	auto quiet = [&](int64 frame, int32 channel) { return 0.1f * music[frame * 2 + channel]; };
+
+	EXPECT_TRUE(analyzer.Gain().Automatic());
+	auto settled = analyze(analyzer, 8.0, loud, 44100);
+	const float loudGain = analyzer.Gain().Db();
+	const int32 loudMedian = median(levels(settled));
+	EXPECT_GE(loudMedian, 100);
+
+	// 20 dB quieter: lower at first, then the gain rises at its slow pace and brings the
+	// levels back.
 	auto justAfter = analyze(analyzer, 1.0, quiet, 9 * 44100);
-	EXPECT_LT(median(levels(justAfter)), 100);
-	analyze(analyzer, 3.0, quiet, 10 * 44100);
-	auto later = analyze(analyzer, 6.0, quiet, 13 * 44100);
-	EXPECT_GE(median(levels(later)), 128);
+	EXPECT_LT(median(levels(justAfter)), loudMedian - 40);
+	analyze(analyzer, 4.0, quiet, 10 * 44100);
+	EXPECT_NEAR(analyzer.Gain().Db() - loudGain, 5.0f * CLevelGain::kRiseDbPerSecond, 3.0f);
+	analyze(analyzer, 6.0, quiet, 14 * 44100);
+	auto later = analyze(analyzer, 6.0, quiet, 20 * 44100);
+	EXPECT_GE(median(levels(later)), loudMedian - 15);
+
+	// Loud again: the gain is back where it was within two seconds.
+	analyze(analyzer, 2.0, loud, 26 * 44100);
+	EXPECT_LT(analyzer.Gain().Db(), loudGain + 3.0f);
 }
 
 TEST(BandAnalyzerTest, TheDemoTrackMovesEveryBand)
@@ -251,7 +331,8 @@ TEST(BandAnalyzerTest, TheDemoTrackMovesEveryBand)
 			highest = std::max(highest, level);
 			lowest = std::min(lowest, level);
 		}
-		EXPECT_GE(highest, 200) << band;
+		// Under pink weights the demo's treble (bands 40 on, above 7 kHz) reaches three quarters.
+		EXPECT_GE(highest, band < 40 ? 200 : 180) << band;
 		EXPECT_GE(highest - lowest, 64) << band;
 	}
 }

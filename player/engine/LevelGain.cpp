@@ -1,0 +1,25 @@
+#include "LevelGain.h"
+
+#include <algorithm>
+#include <cmath>
+
+CLevelGain::CLevelGain(std::optional<float> fixedDb)
+    : fAutomatic(!fixedDb.has_value()), fDb(fixedDb.value_or(kStartDb))
+{
+}
+
+void CLevelGain::Follow(float loudestDb, float seconds)
+{
+	if (!fAutomatic || !std::isfinite(loudestDb))
+		return;
+	const float over = loudestDb + fDb;
+	if (!fSettled) {
+		if (over >= 0.0f)
+			fSettled = true;
+		else
+			fDb += std::min(-over, kSettlingRiseDbPerSecond * seconds);
+	}
+	if (fSettled)
+		fDb += over > kHeadroomDb ? -kFallDbPerSecond * seconds : kRiseDbPerSecond * seconds;
+	fDb = std::clamp(fDb, kMinDb, kMaxDb);
+}
