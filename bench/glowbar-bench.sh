@@ -3,7 +3,8 @@
 set -euo pipefail
 bin="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 programs=(glowbar-bench-render glowbar-bench-line glowbar-bench-cpu glowbar-bench-lcdd glowbar-bench-prefs
-  glowbar-bench-message glowbar-bench-desktop glowbar-bench-box glowbar-bench-soak)
+  glowbar-bench-message glowbar-bench-desktop glowbar-bench-box glowbar-bench-soak
+  glowbar-bench-levels)
 
 printf '%-8s %-26s %-40s %14s  %s\n' group case figure value unit
 for program in "${programs[@]}"; do

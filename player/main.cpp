@@ -332,6 +332,7 @@ void CPlayerRun::Play()
 	playing.duration = fOptions.duration;
 	playing.title = fOptions.title;
 	playing.verbose = fOptions.verbose;
+	playing.gainDb = fOptions.gainDb;
 	fPlayer = std::make_unique<CPlayer>(
 	    fLive != nullptr ? std::vector<CPlayer::Track>{fLive->Track()} : tracks_for(fFiles),
 	    *fOutput, fState, [this](const VisAudioInfoStruct& frame) { fAddOn->Render(frame); },

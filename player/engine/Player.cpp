@@ -80,9 +80,9 @@ private:
 // What the player's thread keeps while it plays one track.
 struct CPlayer::TrackRun
 {
-	explicit TrackRun(IAudioSource& playing)
+	TrackRun(IAudioSource& playing, std::optional<float> gainDb)
 	    : source(playing), rate(playing.SampleRate()), channels(playing.Channels()),
-	      analyzer(rate, channels), hop(analyzer.HopSize()),
+	      analyzer(rate, channels, gainDb), hop(analyzer.HopSize()),
 	      hopTime(std::max<bigtime_t>(1, frames_to_time(hop, rate))),
 	      writeAhead(kWriteAhead * rate / 1000000), live(playing.FrameCount() < 0),
 	      samples(size_t(hop) * channels),
@@ -230,7 +230,7 @@ CPlayer::TrackEnd CPlayer::PlayTrack(int32 index)
 
 CPlayer::TrackEnd CPlayer::Play(IAudioSource& source, int32 trackNumber)
 {
-	TrackRun track(source);
+	TrackRun track(source, fOptions.gainDb);
 	{
 		std::lock_guard<std::mutex> lock(fLock);
 		fEndless = track.live;

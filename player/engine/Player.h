@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,9 +36,10 @@ public:
 
 	struct Options
 	{
-		bigtime_t duration = -1; // stop after this much playback; -1: play everything
-		std::string title;       // served instead of the tracks' own titles when not empty
-		bool verbose = false;    // say on stderr what starts playing
+		bigtime_t duration = -1;     // stop after this much playback; -1: play everything
+		std::string title;           // served instead of the tracks' own titles when not empty
+		bool verbose = false;        // say on stderr what starts playing
+		std::optional<float> gainDb; // the levels' fixed gain; none: automatic
 	};
 
 	CPlayer(std::vector<Track> tracks, IAudioOutput& output, CPlayerState& state, FrameSink frames,

@@ -3,6 +3,7 @@
 #include <cmdline/OptionParser.h>
 #include <module/DisplaySize.h>
 
+#include <cstdlib>
 #include <cstring>
 
 const char* const kPlayerUsage =
@@ -47,6 +48,9 @@ const char* const kPlayerUsage =
     "                           24 (in 32), 32 or f (float), little-endian, interleaved\n"
     "  --alsa DEVICE            with --follow-desktop or --follow-mpd, the sound from this ALSA\n"
     "                           capture PCM (hw:Loopback,1,0, a dsnoop, a line-in)\n"
+    "  --gain DB                a fixed gain: with 0 a full-scale tone fills its bar, with 20 one\n"
+    "                           at -20 dBFS; without it the gain follows the sound (it rises\n"
+    "                           fast at first, then comes down quickly and goes up slowly)\n"
     "  --verbose                say more about what happens, on stderr\n"
     "  --help                   this text\n"
     "  --version                the player's version\n"
@@ -65,6 +69,19 @@ const char* size_given_apart(int argc, char** argv)
 			return argv[i + 1];
 	}
 	return nullptr;
+}
+
+// A gain in dB, as strtod reads it, within what the levels can make sense of.
+option_rule gain_rule(std::optional<float>& gainDb)
+{
+	return {"a number of dB from -40 to 80", [&gainDb](const char* text, std::string&) {
+		        char* end;
+		        const double db = strtod(text, &end);
+		        if (end == text || *end != '\0' || !(db >= -40.0 && db <= 80.0))
+			        return false;
+		        gainDb = float(db);
+		        return true;
+	        }};
 }
 
 } // namespace
@@ -95,6 +112,7 @@ bool parse_player_options(int argc, char** argv, player_options& options, std::s
 	                   "{option}= needs an address, or leave out the '='")
 	    .Value("fifo", name_rule(options.fifo), "{option} needs a path")
 	    .Value("alsa", name_rule(options.alsaDevice), "{option} needs a device")
+	    .Value("gain", gain_rule(options.gainDb))
 	    .Flag("verbose", options.verbose)
 	    .Flag("help", options.help)
 	    .Letter('h')

@@ -2,6 +2,7 @@
 
 #include <SupportDefs.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct player_options
 	std::string fifo;           // PATH[:RATE:BITS:CHANNELS]; the followed sound from a FIFO
 	std::string alsaDevice;     // the followed sound from this ALSA capture PCM
 	bool listSources = false;
+	std::optional<float> gainDb; // none: the automatic gain
 	bool verbose = false;
 	bool mute = false;
 	bool help = false;

@@ -3,6 +3,7 @@
 #include <player/desktop/PulseMonitorSource.h>
 
 #include <tests/harness/BandTones.h>
+#include <tests/harness/LoudestBand.h>
 #include <tests/harness/SoundServer.h>
 #include <tests/harness/TemporaryFolder.h>
 #include <tests/harness/WaitFor.h>
@@ -24,12 +25,9 @@ std::vector<int32> loudest_bands(CPulseMonitorSource& source, CBandAnalyzer& ana
 	std::vector<uint8> spectrum(size_t(source.Channels()) * CBandAnalyzer::kBands);
 	analyzer.Analyze(spectrum.data());
 	std::vector<int32> bands;
-	for (int32 channel = 0; channel < source.Channels(); channel++) {
-		const uint8* levels = spectrum.data() + channel * CBandAnalyzer::kBands;
-		// Silence is no band at all.
-		const uint8* loudest = std::max_element(levels, levels + CBandAnalyzer::kBands);
-		bands.push_back(*loudest == 0 ? -1 : int32(loudest - levels));
-	}
+	for (int32 channel = 0; channel < source.Channels(); channel++)
+		bands.push_back(
+		    loudest_band(spectrum.data() + channel * CBandAnalyzer::kBands, CBandAnalyzer::kBands));
 	return bands;
 }
 

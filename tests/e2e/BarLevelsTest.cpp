@@ -81,3 +81,34 @@ TEST(BarLevelsTest, TonesNoiseAndMusicFillTheBarsAtEverySizeAndSilenceEmptiesThe
 		}
 	}
 }
+
+// A fixed gain is not followed: a tone at -30 dBFS stands about a third of the way up under
+// --gain 0, where it falls 30 dB under the top, and at the top under --gain 30.
+TEST(BarLevelsTest, UnderAFixedGainAToneStandsAsHighAsItsLevelSays)
+{
+	if (sanitized())
+		GTEST_SKIP() << "levels are measured in the default build: a " GLOWBAR_SANITIZE
+		                " build's player is too slow to keep to the music's clock";
+	CTemporaryFolder root(kXdgConfig | kXdgRuntime);
+	std::vector<level_signal> signals;
+	std::string error;
+	ASSERT_TRUE(write_level_signals(root.Path(), signals, error)) << error;
+	std::erase_if(signals,
+	              [](const level_signal& signal) { return signal.name != "1 kHz -30 dBFS"; });
+	ASSERT_EQ(signals.size(), 1u);
+	struct Case
+	{
+		const char* gain;
+		double lowest;
+		double highest;
+	};
+	for (const Case& test : {Case{"0", 0.2, 0.45}, Case{"30", 0.9, 1.0}}) {
+		SCOPED_TRACE(std::string("--gain ") + test.gain);
+		std::vector<std::vector<bar_figures>> figures;
+		ASSERT_TRUE(measure_bar_levels(root, {{20, 2, false}}, signals, {"--gain", test.gain},
+		                               figures, error))
+		    << error;
+		EXPECT_GE(figures[0][0].toneShare, test.lowest);
+		EXPECT_LE(figures[0][0].toneShare, test.highest);
+	}
+}

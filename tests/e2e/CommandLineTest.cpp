@@ -45,6 +45,8 @@ TEST_F(CommandLineTest, MistakesAreOneLineAndAPointerToHelpWithExitStatusTwo)
 	    // Played on the real port before: the value was the next option.
 	    {"glowbar-player", {"--title", "--emulate-lcd"}, "option '--title' needs a value"},
 	    {"glowbar-player", {"--duration", "-h"}, "option '--duration' needs a value"},
+	    {"glowbar-player", {"--gain", "loud"}, "--gain takes a number of dB from -40 to 80"},
+	    {"glowbar-player", {"--gain=81"}, "--gain takes a number of dB from -40 to 80"},
 	    {"glowbar-player",
 	     {"--emulate-lcd", "40x4"},
 	     "--emulate-lcd takes its size after '=': write --emulate-lcd=40x4"},

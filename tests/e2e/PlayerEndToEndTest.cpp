@@ -114,12 +114,26 @@ TEST_F(PlayerEndToEndTest, AToneLightsItsColumnAndTheTitleShowsOnTheTopRow)
 		ASSERT_EQ(cells_of(rows[0]).size(), size_t(test.columns));
 		EXPECT_EQ(rows[0].substr(0, 9), "Tone test");
 		const std::vector<int32> heights = bar_heights(rows, 1);
+		// A tone lifts the two bands on each side of its own: a column holding one of them may
+		// stand as tall as the tone's; every other column stands lower.
+		const auto nearTone = [&](int32 column) {
+			for (int32 lit : test.litColumns) {
+				const int32 band = lit * bandsPerColumn + bandsPerColumn / 2;
+				if (column * bandsPerColumn + bandsPerColumn - 1 >= band - 2 &&
+				    column * bandsPerColumn <= band + 2)
+					return true;
+			}
+			return false;
+		};
 		for (int32 lit : test.litColumns) {
 			EXPECT_GT(heights[lit], 0) << lit;
 			for (int32 column = 0; column < test.columns; column++) {
-				if (column != test.litColumns[0] && column != test.litColumns[1]) {
+				if (column == test.litColumns[0] || column == test.litColumns[1])
+					continue;
+				if (!nearTone(column))
 					EXPECT_GT(heights[lit], heights[column]) << lit << " against " << column;
-				}
+				else
+					EXPECT_GE(heights[lit], heights[column]) << lit << " against " << column;
 			}
 		}
 		EXPECT_EQ(read_file(fRoot / "screen.png").substr(1, 3), "PNG");

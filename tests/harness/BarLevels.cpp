@@ -41,10 +41,10 @@ struct music_piece
 // on: a chiptune-like platform tune, a calm puzzle theme, two strategy-game pieces (rock, and
 // orchestral) that come as 22 kHz MP3.
 const music_piece kMusic[] = {
-    {"abe: game", "/usr/share/games/abe/sounds/game.ogg", 10.0},
-    {"hex-a-hop: game", "/usr/share/games/hex-a-hop/hex-a-hop/music-game.ogg", 60.0},
-    {"asc: machine wars", "/usr/share/games/asc/music/machine_wars.mp3", 30.0},
-    {"asc: frontiers", "/usr/share/games/asc/music/frontiers.mp3", 300.0},
+    {"abe game", "/usr/share/games/abe/sounds/game.ogg", 10.0},
+    {"hex-a-hop", "/usr/share/games/hex-a-hop/hex-a-hop/music-game.ogg", 60.0},
+    {"asc wars", "/usr/share/games/asc/music/machine_wars.mp3", 30.0},
+    {"asc frontiers", "/usr/share/games/asc/music/frontiers.mp3", 300.0},
 };
 
 // Writes interleaved stereo frames as a 16-bit WAV file with a title.
@@ -95,7 +95,7 @@ bool write_music(const music_piece& piece, const std::string& path, level_signal
 		stereo[size_t(i) * 2] = read[size_t(i) * info.channels];
 		stereo[size_t(i) * 2 + 1] = read[size_t(i) * info.channels + (info.channels > 1)];
 	}
-	signal = {std::string("music, ") + piece.name,
+	signal = {piece.name,
 	          level_signal_kind::music,
 	          path,
 	          info.samplerate,
@@ -240,7 +240,7 @@ bool write_level_signals(const std::string& folder, std::vector<level_signal>& s
 	}
 	constexpr int32 kRate = 44100;
 	for (float dbfs : {-6.0f, -30.0f}) {
-		const std::string name = "1 kHz at " + std::to_string(int(dbfs)) + " dBFS";
+		const std::string name = "1 kHz " + std::to_string(int(dbfs)) + " dBFS";
 		const std::string path = folder + "/tone" + std::to_string(int(dbfs)) + ".wav";
 		if (!write_wav(path, kRate, name, tone(1000.0f, dbfs, kRate, kToneSeconds), error))
 			return false;

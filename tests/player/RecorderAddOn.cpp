@@ -3,6 +3,7 @@
 // frames and see what they held.
 
 #include <player/sdk/VisualizationPlugin.h>
+#include <tests/harness/LoudestBand.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -54,15 +55,15 @@ public:
 	uint32 GetFlags() override { return 1; }
 	void SongInfo(SongInfoStruct* song) override { record(std::string("song ") + song->title); }
 
-	// "render CHANNELS TIME LOUDEST-BAND-OF-EACH-CHANNEL..."
+	// "render CHANNELS TIME LOUDEST-BAND-OF-EACH-CHANNEL...", 0 for a silent channel.
 	bool Render(const VisAudioInfoStruct* frame) override
 	{
 		std::string line =
 		    "render " + std::to_string(frame->channels) + " " + std::to_string(frame->time);
 		for (int32 c = 0; c < frame->channels; c++) {
-			const uint8* bands = frame->spectrum + c * kVisSpectrumBands;
-			line +=
-			    " " + std::to_string(std::max_element(bands, bands + kVisSpectrumBands) - bands);
+			const int32 loudest =
+			    loudest_band(frame->spectrum + c * kVisSpectrumBands, kVisSpectrumBands);
+			line += " " + std::to_string(std::max(0, loudest));
 		}
 		record(line);
 		return true;
