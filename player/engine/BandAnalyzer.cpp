@@ -38,6 +38,7 @@ CBandAnalyzer::CBandAnalyzer(int32 sampleRate, int32 channels, std::optional<flo
       fHopSize(std::max<int32>(1, (sampleRate + kFramesPerSecond / 2) / kFramesPerSecond)),
       fWindow(fWindowSize), fHistory(size_t(fWindowSize) * channels, 0.0f),
       fBandDb(size_t(channels) * kBands, -std::numeric_limits<float>::infinity()),
+      fLiftedDb(size_t(channels) * kBands, -std::numeric_limits<float>::infinity()),
       fGain(fixedGainDb)
 {
 	for (int32 i = 0; i < fWindowSize; i++)
@@ -134,15 +135,15 @@ void CBandAnalyzer::Analyze(uint8* spectrum)
 	// between the bins the sine lies.
 	const float toFullScale = 32.0f / (3.0f * float(fWindowSize) * float(fWindowSize));
 	constexpr float kSilence = -std::numeric_limits<float>::infinity();
-	float loudest = kSilence;
-	std::array<float, kBands> weighted;
 	for (int32 channel = 0; channel < fChannels; channel++) {
 		// Oldest frame first: the ring from its end, then from its start.
 		const float* ring = &fHistory[size_t(channel) * fWindowSize];
 		float* bandDb = &fBandDb[size_t(channel) * kBands];
+		float* liftedDb = &fLiftedDb[size_t(channel) * kBands];
 		// Digital silence, as from an idle desktop, has no energy anywhere: no need for an FFT.
 		if (std::all_of(ring, ring + fWindowSize, [](float sample) { return sample == 0.0f; })) {
 			std::fill_n(bandDb, kBands, kSilence);
+			std::fill_n(liftedDb, kBands, kSilence);
 			continue;
 		}
 		const int32 older = fWindowSize - fHistoryEnd;
@@ -157,31 +158,38 @@ void CBandAnalyzer::Analyze(uint8* spectrum)
 				energy += fFftOutput[bin][0] * fFftOutput[bin][0] +
 				          fFftOutput[bin][1] * fFftOutput[bin][1];
 			bandDb[band] = energy > 0.0f ? 10.0f * std::log10(energy * toFullScale) : kSilence;
-			loudest = std::max(loudest, bandDb[band] + fWeightDb[band]);
 		}
-	}
-
-	const float seconds = float(fHopSize) / float(fSampleRate);
-	fGain.Follow(loudest, seconds);
-	const float floor = std::exp(-kRangeDb / kCurveDb);
-	for (int32 channel = 0; channel < fChannels; channel++) {
-		const float* bandDb = &fBandDb[size_t(channel) * kBands];
-		for (int32 band = 0; band < kBands; band++)
-			weighted[band] = bandDb[band] + fWeightDb[band] + fGain.Db();
-		uint8* levels = spectrum + size_t(channel) * kBands;
 		for (int32 band = 0; band < kBands; band++) {
-			float db = weighted[band];
+			float db = bandDb[band] + fWeightDb[band];
 			for (int32 distance : {1, 2}) {
 				const float less = distance == 1 ? kNeighbourDb : kSecondNeighbourDb;
 				if (band >= distance)
-					db = std::max(db, weighted[band - distance] - less);
+					db = std::max(db, bandDb[band - distance] + fWeightDb[band - distance] - less);
 				if (band + distance < kBands)
-					db = std::max(db, weighted[band + distance] - less);
+					db = std::max(db, bandDb[band + distance] + fWeightDb[band + distance] - less);
 			}
-			// NaN-free: -infinity gives an exponential of 0, and so a level of 0.
-			const float height =
-			    db >= 0.0f ? 1.0f : (std::exp(db / kCurveDb) - floor) / (1.0f - floor);
-			levels[band] = height <= 0.0f ? 0 : uint8(std::min(255.0f, 255.0f * height));
+			liftedDb[band] = db;
 		}
+	}
+
+	// What the gain brings to the top: the highest level that three neighbouring bands all reach
+	// in every channel, the least a column of up to three bands needs to fill its bar.
+	float runDb = kSilence;
+	for (int32 first = 0; first + kRunBands <= kBands; first++) {
+		float lowest = std::numeric_limits<float>::infinity();
+		for (int32 channel = 0; channel < fChannels; channel++) {
+			const float* liftedDb = &fLiftedDb[size_t(channel) * kBands + first];
+			lowest = std::min(lowest, *std::min_element(liftedDb, liftedDb + kRunBands));
+		}
+		runDb = std::max(runDb, lowest);
+	}
+	fGain.Follow(runDb, float(fHopSize) / float(fSampleRate));
+
+	const float floor = std::exp(-kRangeDb / kCurveDb);
+	for (size_t i = 0; i < fLiftedDb.size(); i++) {
+		const float db = fLiftedDb[i] + fGain.Db();
+		// NaN-free: -infinity gives an exponential of 0, and so a level of 0.
+		const float height = db >= 0.0f ? 1.0f : (std::exp(db / kCurveDb) - floor) / (1.0f - floor);
+		spectrum[i] = height <= 0.0f ? 0 : uint8(std::min(255.0f, 255.0f * height));
 	}
 }

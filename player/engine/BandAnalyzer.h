@@ -24,9 +24,11 @@
 // (the same power in every octave) stands level across bands of any width. After the gain
 // (CLevelGain, automatic unless fixed) a band at 0 dB or more fills its bar; under that the
 // height falls off exponentially with the dB, by e for every kCurveDb (the amplitude to the
-// power 0.31), down to 0 at kRangeDb: the top 10 dB take a third of the height, the next 20 dB
+// power 0.33), down to 0 at kRangeDb: the top 10 dB take a third of the height, the next 20 dB
 // another third, so the loud bands move in the upper part of the bars and a quiet passage still
-// shows. Digital silence gives exactly 0.
+// shows. The automatic gain brings to the top the highest level that kRunBands neighbouring
+// bands all reach in every channel: what a column needs to fill, at any width up to three bands
+// a column. Digital silence gives exactly 0.
 //
 // Such add-ons also average neighbouring bands into a column (three at 20 columns), where a tone
 // in one band would show at a third of its height. So every band is raised to at least its
@@ -42,10 +44,11 @@ public:
 	static constexpr float kSixtyBandsTopHz = 12000.0f;
 	static constexpr int32 kFramesPerSecond = 60;
 	static constexpr float kRangeDb = 90.0f;
-	static constexpr float kCurveDb = 30.0f;
+	static constexpr float kCurveDb = 26.0f;
 	static constexpr float kReferenceOctaves = 0.2f;
 	static constexpr float kNeighbourDb = 0.5f;
-	static constexpr float kSecondNeighbourDb = 10.0f;
+	static constexpr float kSecondNeighbourDb = 6.0f;
+	static constexpr int32 kRunBands = 3;
 	static constexpr int32 kMaxChannels = 8;
 	static constexpr int32 kMinSampleRate = 1000;
 	// The highest rate of studio audio; the window grows with the rate, so a file's header
@@ -102,6 +105,7 @@ private:
 	int32 fHistoryEnd = 0;       // ring index of the next frame to write
 	std::array<float, kBands> fWeightDb{};
 	std::vector<float> fBandDb;
+	std::vector<float> fLiftedDb; // weighted and lifted by the neighbours, before the gain
 	CLevelGain fGain;
 	float* fFftInput = nullptr;
 	fftwf_complex* fFftOutput = nullptr;

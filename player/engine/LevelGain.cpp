@@ -8,11 +8,11 @@ CLevelGain::CLevelGain(std::optional<float> fixedDb)
 {
 }
 
-void CLevelGain::Follow(float loudestDb, float seconds)
+void CLevelGain::Follow(float soundDb, float seconds)
 {
-	if (!fAutomatic || !std::isfinite(loudestDb))
+	if (!fAutomatic || !std::isfinite(soundDb))
 		return;
-	const float over = loudestDb + fDb;
+	const float over = soundDb + fDb;
 	if (!fSettled) {
 		if (over >= 0.0f)
 			fSettled = true;
@@ -20,6 +20,6 @@ void CLevelGain::Follow(float loudestDb, float seconds)
 			fDb += std::min(-over, kSettlingRiseDbPerSecond * seconds);
 	}
 	if (fSettled)
-		fDb += over > kHeadroomDb ? -kFallDbPerSecond * seconds : kRiseDbPerSecond * seconds;
+		fDb += over > 0.0f ? -kFallDbPerSecond * seconds : kRiseDbPerSecond * seconds;
 	fDb = std::clamp(fDb, kMinDb, kMaxDb);
 }

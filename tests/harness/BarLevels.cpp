@@ -47,28 +47,6 @@ const music_piece kMusic[] = {
     {"asc frontiers", "/usr/share/games/asc/music/frontiers.mp3", 300.0},
 };
 
-// Writes interleaved stereo frames as a 16-bit WAV file with a title.
-bool write_wav(const std::string& path, int32 rate, const std::string& title,
-               const std::vector<float>& frames, std::string& error)
-{
-	SF_INFO info{};
-	info.samplerate = rate;
-	info.channels = 2;
-	info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-	SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-	if (file == nullptr) {
-		error = "cannot write " + path + ": " + sf_strerror(nullptr);
-		return false;
-	}
-	sf_set_string(file, SF_STR_TITLE, title.c_str());
-	const sf_count_t count = sf_count_t(frames.size() / 2);
-	const bool written = sf_writef_float(file, frames.data(), count) == count;
-	if (!written)
-		error = "cannot write " + path + ": " + sf_strerror(file);
-	sf_close(file);
-	return written;
-}
-
 // kMusicSeconds of the piece from its start point, in stereo, then silence.
 bool write_music(const music_piece& piece, const std::string& path, level_signal& signal,
                  std::string& error)
@@ -95,13 +73,9 @@ bool write_music(const music_piece& piece, const std::string& path, level_signal
 		stereo[size_t(i) * 2] = read[size_t(i) * info.channels];
 		stereo[size_t(i) * 2 + 1] = read[size_t(i) * info.channels + (info.channels > 1)];
 	}
-	signal = {piece.name,
-	          level_signal_kind::music,
-	          path,
-	          info.samplerate,
-	          kMusicSeconds,
-	          kSilenceSeconds};
-	return write_wav(path, info.samplerate, piece.name, stereo, error);
+	signal = {piece.name,    level_signal_kind::music, path, info.samplerate,
+	          kMusicSeconds, kSilenceSeconds};
+	return write_stereo_wav(path, info.samplerate, piece.name, stereo, error);
 }
 
 // A sine in both channels at dbfs (its peak against full scale).
@@ -217,6 +191,27 @@ bar_figures figures_for(const std::vector<look>& looks, int32 track, const level
 
 } // namespace
 
+bool write_stereo_wav(const std::string& path, int32 rate, const std::string& title,
+                      const std::vector<float>& frames, std::string& error)
+{
+	SF_INFO info{};
+	info.samplerate = rate;
+	info.channels = 2;
+	info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+	SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+	if (file == nullptr) {
+		error = "cannot write " + path + ": " + sf_strerror(nullptr);
+		return false;
+	}
+	sf_set_string(file, SF_STR_TITLE, title.c_str());
+	const sf_count_t count = sf_count_t(frames.size() / 2);
+	const bool written = sf_writef_float(file, frames.data(), count) == count;
+	if (!written)
+		error = "cannot write " + path + ": " + sf_strerror(file);
+	sf_close(file);
+	return written;
+}
+
 std::string bar_size::Name() const
 {
 	return std::to_string(columns) + "x" + std::to_string(rows) + (title ? " title" : "");
@@ -242,12 +237,12 @@ bool write_level_signals(const std::string& folder, std::vector<level_signal>& s
 	for (float dbfs : {-6.0f, -30.0f}) {
 		const std::string name = "1 kHz " + std::to_string(int(dbfs)) + " dBFS";
 		const std::string path = folder + "/tone" + std::to_string(int(dbfs)) + ".wav";
-		if (!write_wav(path, kRate, name, tone(1000.0f, dbfs, kRate, kToneSeconds), error))
+		if (!write_stereo_wav(path, kRate, name, tone(1000.0f, dbfs, kRate, kToneSeconds), error))
 			return false;
 		signals.push_back({name, level_signal_kind::tone, path, kRate, kToneSeconds, 0, 1000.0f});
 	}
 	const std::string path = folder + "/pink.wav";
-	if (!write_wav(path, kRate, "pink noise", pink_noise(kRate, kToneSeconds), error))
+	if (!write_stereo_wav(path, kRate, "pink noise", pink_noise(kRate, kToneSeconds), error))
 		return false;
 	signals.push_back({"pink noise", level_signal_kind::pink_noise, path, kRate, kToneSeconds, 0});
 	return true;

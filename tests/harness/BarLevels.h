@@ -70,6 +70,10 @@ std::vector<bar_size> level_sizes();
 bool write_level_signals(const std::string& folder, std::vector<level_signal>& signals,
                          std::string& error);
 
+// Writes interleaved stereo frames as a 16-bit WAV file with a title tag.
+bool write_stereo_wav(const std::string& path, int32 rate, const std::string& title,
+                      const std::vector<float>& frames, std::string& error);
+
 // Plays the signals in order with the built player, once for each size at the same time, each
 // on a module of its own published in root's ports folder, and returns the figures by size
 // (outer) and signal (inner). extraArguments go to every player (--gain 0, say). False, with

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <numbers>
@@ -30,19 +31,19 @@ std::vector<int> bar_heights(const CModuleScreen& screen)
 	return heights;
 }
 
-// The one column taller than every other, -1 when there is none.
+// The column in the middle of the one run of columns taller than every other (a tone's
+// neighbours may stand level with it), -1 when there is none.
 int tallest_column(const std::vector<int>& heights)
 {
-	int tallest = -1;
-	for (int column = 0; column < int(heights.size()); column++) {
-		if (heights[column] > 0 && (tallest < 0 || heights[column] > heights[tallest]))
-			tallest = column;
-	}
-	for (int column = 0; column < int(heights.size()); column++) {
-		if (column != tallest && tallest >= 0 && heights[column] == heights[tallest])
-			return -1;
-	}
-	return tallest;
+	const auto highest = std::max_element(heights.begin(), heights.end());
+	if (highest == heights.end() || *highest == 0)
+		return -1;
+	auto end = highest;
+	while (end != heights.end() && *end == *highest)
+		end++;
+	if (std::find(end, heights.end(), *highest) != heights.end())
+		return -1;
+	return int((highest - heights.begin()) + (end - 1 - heights.begin())) / 2;
 }
 
 class BandLayoutTest : public testing::TestWithParam<int>

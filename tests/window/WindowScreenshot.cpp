@@ -1,7 +1,9 @@
 // glowbar-window-screenshot BIN_DIR OUT.png: the picture of the player's window that the README
-// shows. The demo track plays on the emulated LCD, the title on its top row, under a private
-// Xvfb; a few seconds in, the window is taken from the X server's own pixels.
+// shows. A piece of music (from abe-data) plays on the emulated LCD, the title on its top row,
+// under a private Xvfb; a few seconds in, the window is taken from the X server's own pixels.
 
+#include <tests/harness/BarLevels.h>
+#include <tests/harness/TemporaryFolder.h>
 #include <tests/harness/XvfbDisplay.h>
 #include <tests/window/PlayerOnXvfb.h>
 
@@ -12,7 +14,7 @@
 
 namespace {
 
-// Long enough for the title to scroll in and the bars to rise.
+// Long enough for the title to scroll in and the gain to settle.
 constexpr bigtime_t kSettleTime = 6000000;
 
 } // namespace
@@ -38,7 +40,14 @@ int main(int argc, char** argv)
 		fprintf(stderr, "glowbar-window-screenshot: cannot write the add-on's settings\n");
 		return 1;
 	}
-	CPlayerProcess player(run.Run(argv[1], {"--duration", "60"}));
+	CTemporaryFolder music;
+	std::vector<level_signal> signals;
+	std::string error;
+	if (!write_level_signals(music.Path(), signals, error)) {
+		fprintf(stderr, "glowbar-window-screenshot: %s\n", error.c_str());
+		return 1;
+	}
+	CPlayerProcess player(run.Run(argv[1], {"--duration", "60", signals[0].path}));
 	BRect frame;
 	if (!player.Started() || !wait_for_x_window(display, kPlayerWindowTitle, &frame)) {
 		fprintf(stderr, "glowbar-window-screenshot: the player's window did not open\n%s",
