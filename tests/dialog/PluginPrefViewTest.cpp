@@ -5,6 +5,7 @@
 #include <mtxorb/ModuleScreen.h>
 #include <player/sdk/VisStructs.h>
 #include <settings/GlowbarSettings.h>
+#include <tests/harness/LcddServer.h>
 #include <tests/harness/TemporaryFolder.h>
 #include <tests/harness/TestPort.h>
 #include <tests/harness/WindowHarness.h>
@@ -336,6 +337,38 @@ TEST_F(PluginPrefViewTest, APortsStableNameIsOfferedReadablyAndOpensTheAdapter)
 	ASSERT_TRUE(window->WaitUntilGone());
 	ASSERT_TRUE(port_shows(fOther, 20, 2, started_up));
 	EXPECT_EQ(SavedSettings().fSerialDevice, BString(stable.c_str()));
+}
+
+TEST_F(PluginPrefViewTest, OnLcddTheSizeSaysItIsLcddsAndTheAddressStaysOffered)
+{
+	if (lcdd_driver_folder().empty())
+		GTEST_SKIP() << "LCDd (Debian package lcdproc, ./glowbar deps) is not installed";
+	CTemporaryFolder folder;
+	CLcddServer server(folder.Path(), "text", "Size=16x2\n");
+	ASSERT_TRUE(server.Start()) << server.Log();
+	WriteSettings(40, 4, server.PortName().c_str(), false);
+	StartPlugin();
+	auto window = OpenPrefs();
+
+	const menu_state sizes = read_menu(*window, "SizeSel");
+	EXPECT_EQ(sizes.labels,
+	          (std::vector<std::string>{"16x2 from LCDd", "20x2", "40x2", "20x4", "40x4"}));
+	EXPECT_EQ(sizes.marked, "16x2 from LCDd");
+	EXPECT_EQ(sizes.shown, "16x2 from LCDd");
+	const std::string address =
+	    "LCDd at 127.0.0.1:" + server.PortName().substr(server.PortName().rfind(':') + 1);
+	const menu_state ports = read_menu(*window, "SerialSel");
+	ASSERT_FALSE(ports.labels.empty());
+	EXPECT_EQ(ports.labels.back(), address);
+	EXPECT_EQ(ports.marked, address);
+
+	// OK keeps the settings' own size for a module, and the LCDd address.
+	window->Click("OkButton");
+	ASSERT_TRUE(window->WaitUntilGone());
+	const CGlowbarSettings saved = SavedSettings();
+	EXPECT_EQ(saved.fDisplayWidth, 40);
+	EXPECT_EQ(saved.fDisplayHeight, 4);
+	EXPECT_EQ(saved.fSerialDevice, BString(server.PortName().c_str()));
 }
 
 TEST_F(PluginPrefViewTest, OkAppliesSizeDeviceAndTitleTogetherAndRestartsTheBars)

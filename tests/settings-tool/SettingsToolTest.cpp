@@ -6,6 +6,7 @@
 #include <mtxorb/ScreenText.h>
 #include <settings/GlowbarSettings.h>
 #include <tests/harness/AddOnFixture.h>
+#include <tests/harness/LcddServer.h>
 #include <tests/harness/PlayerProcess.h>
 #include <tests/harness/StallingFile.h>
 #include <tests/harness/TextFile.h>
@@ -539,6 +540,99 @@ TEST_F(SettingsToolTest, TestScreenShowsSizePortAndARampThenClears)
 				EXPECT_EQ(after.CodeAt(column, row), CModuleScreen::kBlank) << render_text(after);
 		EXPECT_EQ(module.Stats().unknown, 0u);
 	}
+}
+
+TEST_F(SettingsToolTest, LcddNamesAreCheckedSavedProbedAndTested)
+{
+	if (lcdd_driver_folder().empty())
+		GTEST_SKIP() << "LCDd (Debian package lcdproc, ./glowbar deps) is not installed";
+	for (const char* bad : {"lcdproc://", "lcdproc://[::1", "lcdproc://::1", "lcdproc://host:0",
+	                        "lcdproc://host:65536", "lcdproc://a b", "lcdproc://a/b"}) {
+		const tool_run run = run_tool({"--port", bad});
+		EXPECT_EQ(run.exitCode, 2) << bad;
+		EXPECT_NE(run.err.find("bad LCDd address"), std::string::npos) << bad << ": " << run.err;
+	}
+	EXPECT_FALSE(std::filesystem::exists(fXdg.SettingsFile()));
+
+	CTemporaryFolder folder;
+	CLcddServer server(folder.Path(), "text", "Size=16x2\n");
+	ASSERT_TRUE(server.Start()) << server.Log();
+	const std::string name = server.PortName();
+	const tool_run saved = run_tool({"--port", name});
+	EXPECT_EQ(saved.exitCode, 0);
+	EXPECT_EQ(saved.err, "");
+	expect_settings_file(20, 2, name, false);
+	const std::string nobody = "lcdproc://127.0.0.1:" + std::to_string(free_local_port());
+	const tool_run absent = run_tool({"--port", nobody});
+	EXPECT_EQ(absent.exitCode, 0);
+	EXPECT_EQ(absent.err, "glowbar-settings: warning: no LCDd answers at '" + nobody +
+	                          "' now (Connection refused)\n");
+
+	const tool_run probe = run_tool({"--probe", name});
+	EXPECT_EQ(probe.exitCode, 0) << probe.err;
+	EXPECT_EQ(probe.out.rfind(name + ": LCDd 0.", 0), 0u) << probe.out;
+	EXPECT_NE(probe.out.find("16x2 characters, cells 5x8\n"), std::string::npos) << probe.out;
+	const tool_run unanswered = run_tool({"--probe", nobody});
+	EXPECT_EQ(unanswered.exitCode, 1);
+	EXPECT_EQ(unanswered.out, nobody + ": Connection refused\n");
+
+	// The test screen in LCDd's size, not the settings': the text on top, a bar in every
+	// column (the text driver draws a cell from the first pixel row on), then LCDd's own screen.
+	tool_run test;
+	std::thread tool([&] { test = run_tool({"--test", name}); });
+	const bool shown = wait_for([&] {
+		const std::vector<std::string> frame = server.TextFrame(16, 2);
+		return !frame.empty() && frame[0].rfind("16x2 lcdproc:/", 0) == 0 &&
+		       frame[1] == std::string(16, '|');
+	});
+	tool.join();
+	EXPECT_TRUE(shown) << server.Log().substr(0, 3000);
+	EXPECT_EQ(test.exitCode, 0) << test.err;
+	EXPECT_TRUE(wait_for([&] {
+		const std::vector<std::string> frame = server.TextFrame(16, 2);
+		return !frame.empty() && frame[0].find("LCDproc") != std::string::npos;
+	})) << server.Log().substr(0, 3000);
+}
+
+// LCDd on this machine's own port, 13666, in a network of the test's own, where no other
+// LCDd can be: --list-ports and --probe name it.
+TEST_F(SettingsToolTest, LcddOnThisMachineIsListedAndProbed)
+{
+	if (lcdd_driver_folder().empty() || access("/usr/bin/unshare", X_OK) != 0 ||
+	    access("/usr/sbin/ip", X_OK) != 0)
+		GTEST_SKIP() << "LCDd, unshare or ip is not installed";
+	if (system("/usr/bin/unshare --net /bin/true") != 0)
+		GTEST_SKIP() << "no network namespace can be made here";
+	CTemporaryFolder folder;
+	const std::string configuration = write_configuration(
+	    folder.Path() + "/LCDd.conf",
+	    "[server]\nDriverPath=" + lcdd_driver_folder() +
+	        "\nDriver=text\nBind=127.0.0.1\nPort=13666\nReportToSyslog=no\nForeground=yes\n"
+	        "[text]\nSize=20x4\n");
+	// LCDd and the tool share the namespace's loopback; LCDd ends with the shell.
+	const std::string script =
+	    "ip link set lo up || exit 3\n/usr/sbin/LCDd -f -c '" + configuration +
+	    "' >/dev/null 2>&1 &\nlcdd=$!\n"
+	    "for i in $(seq 100); do '" GLOWBAR_SETTINGS_TOOL "' --probe lcdproc >/dev/null && break; "
+	    "sleep 0.1; done\n"
+	    "'" GLOWBAR_SETTINGS_TOOL "' --list-ports\necho ---\n'" GLOWBAR_SETTINGS_TOOL
+	    "' --probe\nstatus=$?\nkill $lcdd\nwait $lcdd\nexit $status\n";
+	const std::string scriptPath = folder.Path() + "/run.sh";
+	std::ofstream(scriptPath) << script;
+	const std::string outPath = folder.Path() + "/out";
+	const int status = system(
+	    ("/usr/bin/unshare --net /bin/sh '" + scriptPath + "' >'" + outPath + "' 2>&1").c_str());
+	const std::string out = read_file(outPath);
+	ASSERT_TRUE(WIFEXITED(status)) << out;
+	EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+	const size_t split = out.find("---\n");
+	ASSERT_NE(split, std::string::npos) << out;
+	const std::string listed = out.substr(0, split), probed = out.substr(split);
+	EXPECT_NE(listed.find("lcdproc: LCDd on this machine (localhost:13666), LCDd 0."),
+	          std::string::npos)
+	    << listed;
+	EXPECT_NE(listed.find("20x4 characters"), std::string::npos) << listed;
+	EXPECT_NE(probed.find("\nlcdproc: LCDd 0."), std::string::npos) << probed;
 }
 
 } // namespace
