@@ -6,6 +6,7 @@
 #include <tests/harness/PcmWriter.h>
 #include <tests/harness/PlayerProcess.h>
 #include <tests/harness/ScreenCells.h>
+#include <tests/harness/SoundServer.h>
 #include <tests/harness/TemporaryFolder.h>
 #include <tests/harness/TextFile.h>
 #include <tests/harness/TitleSettings.h>
@@ -133,4 +134,65 @@ TEST_F(FollowBoxEndToEndTest, SaysWhatIsWrongWithTheSoundAsked)
 		ASSERT_EQ(player.Wait(30 * kSecond), test.exit) << player.Errors();
 		EXPECT_NE(player.Errors().find(test.message), std::string::npos) << player.Errors();
 	}
+}
+
+// ALSA's pulse plug-in as the capture PCM: a device paced by a real clock, which goes away with
+// its server.
+TEST_F(FollowBoxEndToEndTest, AnAlsaPcmThatStallsOrGoesAwayIsRecordedAgain)
+{
+	if (!std::filesystem::exists(
+	        "/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_pulse.so"))
+		GTEST_SKIP() << "ALSA's pulse plug-in (libasound2-plugins) is not installed";
+	std::filesystem::create_directory(fRoot / "services");
+	CSoundServer server(fRoot / "services");
+	ASSERT_TRUE(server.Start()) << server.Log();
+	std::ofstream(fRoot / ".asoundrc", std::ios::app)
+	    << "pcm.glowbarpulse {\n  type pulse\n  server \"" << server.Address() << "\"\n  device \""
+	    << CSoundServer::kDefaultSink << ".monitor\"\n}\n";
+	const std::vector<double> tones = band_tones(fAnalyzer, {20, 45});
+	auto tone = std::make_unique<CTonePlayer>(server.Address(), CSoundServer::kDefaultSink, tones);
+	ASSERT_TRUE(wait_for([&] { return tone->Playing(); }));
+
+	CPlayerProcess::Setup setup =
+	    PlayerRun({"--follow-desktop", "--alsa", "glowbarpulse", "--addon",
+	               std::string(GLOWBAR_BIN_DIR) + "/vis_Recorder.so"});
+	setup.environment["GLOWBAR_RECORDER_LOG"] = fRoot / "calls";
+	CPlayerProcess player(setup);
+	const auto renders = [&] {
+		std::vector<std::string> found;
+		for (const std::string& call : lines_of(read_file(fRoot / "calls")))
+			if (call.rfind("render 2 ", 0) == 0)
+				found.push_back(call);
+		return found;
+	};
+	const auto rendered = [&](const std::string& bands, size_t from) {
+		return wait_for(
+		    [&] {
+			    const std::vector<std::string> found = renders();
+			    for (size_t i = from; i < found.size(); i++)
+				    if (found[i].size() > bands.size() &&
+				        found[i].compare(found[i].size() - bands.size(), bands.size(), bands) == 0)
+					    return true;
+			    return false;
+		    },
+		    30 * kSecond, 10000);
+	};
+	ASSERT_TRUE(rendered(" 20 45", 0)) << player.Errors();
+
+	// Held still for longer than ALSA's buffer: what piled up meanwhile does not stop it.
+	player.Signal(SIGSTOP);
+	snooze(kSecond);
+	player.Signal(SIGCONT);
+	EXPECT_TRUE(rendered(" 20 45", renders().size())) << player.Errors();
+
+	// The server goes: silence, said once; it comes back: the device is opened again.
+	server.Stop();
+	tone.reset();
+	EXPECT_TRUE(rendered(" 0 0", renders().size())) << player.Errors();
+	ASSERT_TRUE(server.Start()) << server.Log();
+	tone = std::make_unique<CTonePlayer>(server.Address(), CSoundServer::kDefaultSink, tones);
+	EXPECT_TRUE(rendered(" 20 45", renders().size())) << player.Errors();
+	EXPECT_EQ(count_of(player.Errors(), "lost ALSA's 'glowbarpulse'"), 1u) << player.Errors();
+	player.Signal(SIGTERM);
+	EXPECT_EQ(player.Wait(30 * kSecond), 0) << player.Errors();
 }
