@@ -381,25 +381,48 @@ TEST_F(GlowbarLcddTest, AnotherClientShowsAfterFiveSecondsOfSilenceAndOursWithTh
 	    << Seen();
 }
 
-TEST(GlowbarLcddTextDriver, DrawsInTheSizeLcddReports)
+struct text_size
+{
+	int32 columns;
+	int32 rows;
+	int32 drawnColumns; // the add-on draws 76 columns at most, one a band
+};
+
+class GlowbarLcddTextDriver : public testing::TestWithParam<text_size>
+{
+};
+
+TEST_P(GlowbarLcddTextDriver, DrawsInTheSizeLcddReports)
 {
 	if (lcdd_driver_folder().empty())
 		GTEST_SKIP() << "LCDd (Debian package lcdproc, ./glowbar deps) is not installed";
+	const text_size size = GetParam();
 	CTemporaryFolder xdg{kXdgConfig | kXdgRuntime};
 	CTemporaryFolder folder;
-	CLcddServer server(folder.Path(), "text", "Size=16x2\n");
+	CLcddServer server(folder.Path(), "text",
+	                   "Size=" + std::to_string(size.columns) + "x" + std::to_string(size.rows) +
+	                       "\n");
 	ASSERT_TRUE(server.Start()) << server.Log();
 	write_settings(kSettingsColumns, kSettingsRows, server.PortName().c_str(), false);
 	CLoadedAddOn addOn;
 	std::unique_ptr<VisualizationPlugin> plugin = addOn.NewPlugin();
 	ASSERT_TRUE(plugin->Init());
 	CTestFrame full(2, 255);
-	const std::vector<std::string> allBars(2, std::string(16, '|'));
+	std::string row(size_t(size.drawnColumns), '|');
+	row.resize(size_t(size.columns), ' ');
+	const std::vector<std::string> allBars(size_t(size.rows), row);
 	EXPECT_TRUE(wait_for([&] {
 		plugin->Render(&full.info);
-		return server.TextFrame(16, 2) == allBars;
+		return server.TextFrame(size.columns, size.rows) == allBars;
 	})) << server.Log().substr(0, 4000);
 	plugin->Cleanup();
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, GlowbarLcddTextDriver,
+                         testing::Values(text_size{16, 2, 16}, text_size{80, 1, 76}),
+                         [](const testing::TestParamInfo<text_size>& info) {
+	                         return std::to_string(info.param.columns) + "x" +
+	                                std::to_string(info.param.rows);
+                         });
 
 } // namespace
