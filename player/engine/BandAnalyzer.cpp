@@ -173,15 +173,20 @@ void CBandAnalyzer::Analyze(uint8* spectrum)
 	}
 
 	// What the gain brings to the top: the highest level that three neighbouring bands all reach
-	// in every channel, the least a column of up to three bands needs to fill its bar.
+	// in every channel that sounds, the least a column of up to three bands needs to fill its
+	// bar. A silent channel (one side of a tone panned hard) does not hold the gain where it is.
 	float runDb = kSilence;
 	for (int32 first = 0; first + kRunBands <= kBands; first++) {
 		float lowest = std::numeric_limits<float>::infinity();
 		for (int32 channel = 0; channel < fChannels; channel++) {
-			const float* liftedDb = &fLiftedDb[size_t(channel) * kBands + first];
-			lowest = std::min(lowest, *std::min_element(liftedDb, liftedDb + kRunBands));
+			const float* liftedDb = &fLiftedDb[size_t(channel) * kBands];
+			if (std::all_of(liftedDb, liftedDb + kBands, [](float db) { return db == kSilence; }))
+				continue;
+			lowest =
+			    std::min(lowest, *std::min_element(liftedDb + first, liftedDb + first + kRunBands));
 		}
-		runDb = std::max(runDb, lowest);
+		if (std::isfinite(lowest))
+			runDb = std::max(runDb, lowest);
 	}
 	fGain.Follow(runDb, float(fHopSize) / float(fSampleRate));
 

@@ -162,6 +162,18 @@ TEST(BandAnalyzerTest, AToneLiftsItsTwoNeighboursOnEachSide)
 	EXPECT_LT(last[band + 4], 150);
 }
 
+// A tone in one channel only: the silent channel does not keep the gain from following it.
+TEST(BandAnalyzerTest, AToneInOneChannelReachesTheTopBesideASilentOne)
+{
+	CBandAnalyzer analyzer(44100, 2);
+	auto tone = sine(band_centre_hz(analyzer, 30), 0.1f, 44100);
+	auto frames = analyze(analyzer, 2.0, [&](int64 frame, int32 channel) {
+		return channel == 0 ? tone(frame, 0) : 0.0f;
+	});
+	EXPECT_EQ(frames.back()[30], 255);
+	EXPECT_EQ(frames.back()[kBands + 30], 0);
+}
+
 // With a fixed gain a band at 0 dB fills its bar, and under it the height falls off by e every
 // kCurveDb down to 0 at kRangeDb.
 TEST(BandAnalyzerTest, UnderAFixedGainLevelsFollowTheDecibelsOnTheCurve)
