@@ -163,6 +163,44 @@ TEST_F(LcddDisplayTest, NoTitleBecomesACommand)
 	EXPECT_TRUE(fServer.Running());
 }
 
+TEST_F(LcddDisplayTest, AHungLcddNeitherBlocksTheDrawingNorGrowsAQueue)
+{
+	ASSERT_TRUE(fServer.Start()) << fServer.Log();
+	CLcddDisplay display;
+	ASSERT_EQ(display.Init(fServer.PortName().c_str()), B_OK);
+	fServer.Pause();
+	// Frames as fast as they come, each changing every bar, until the socket is full and
+	// nothing more is queued.
+	std::vector<int32> lengths(16, 0);
+	uint64 queued = 0;
+	int32 frames = 0;
+	int32 unchanged = 0;
+	const bigtime_t start = system_time();
+	while (unchanged < 1000 && system_time() - start < kGenerousTimeout) {
+		for (int32& length : lengths)
+			length = (length + 1) % 17;
+		display.DrawBars(lengths.data(), 16, 0, 2);
+		frames++;
+		const uint64 now = display.Stats().commands;
+		unchanged = now == queued ? unchanged + 1 : 0;
+		queued = now;
+	}
+	EXPECT_EQ(unchanged, 1000) << frames << " frames, " << queued << " commands";
+	RecordProperty("commands_before_the_socket_was_full", std::to_string(queued));
+	fServer.Resume();
+
+	// The newest state reaches LCDd once it reads again.
+	const std::vector<int32> full(16, 16);
+	const std::vector<std::string> expected(2, std::string(16, '|'));
+	EXPECT_TRUE(wait_for([&] {
+		display.DrawBars(full.data(), 16, 0, 2);
+		return Frame() == expected;
+	})) << fServer.Log().substr(0, 2000);
+	EXPECT_EQ(display.Stats().errors, 0u);
+	// The same connection all along: LCDd took up where it stopped.
+	EXPECT_EQ(display.Stats().connections, 1u);
+}
+
 TEST_F(LcddDisplayTest, ConnectsWhenLcddComesAndAgainWhenItComesBack)
 {
 	CLcddDisplay display;

@@ -45,6 +45,12 @@ public:
 		return fPid > 0 && !fStatus;
 	}
 	std::string Log() const { return read_file(fLog); }
+	// Sends `signal` and waits for nothing: SIGSTOP and SIGCONT.
+	void Signal(int signal)
+	{
+		if (fPid > 0 && Running())
+			kill(fPid, signal);
+	}
 	// Ends the program with `signal` and reaps it; SIGKILL follows when it does not end.
 	void Kill(int signal)
 	{

@@ -34,6 +34,9 @@ public:
 	// Ends it with `signal`, as a crash (SIGKILL) or a service stop (SIGTERM) would.
 	void Stop(int signal = SIGTERM);
 	bool Running() const;
+	// Stops LCDd where it is, as a hung server does, and lets it go on.
+	void Pause() { fProcess->Signal(SIGSTOP); }
+	void Resume() { fProcess->Signal(SIGCONT); }
 
 	int Port() const { return fPort; }
 	// The add-on's port name for this server: "lcdproc://127.0.0.1:PORT".
