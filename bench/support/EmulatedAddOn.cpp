@@ -24,16 +24,7 @@ CEmulatedAddOn::CEmulatedAddOn(int32 columns, int32 rows, bool title, const char
       fModule(columns, rows, bitsPerSecond)
 {
 	published(fModule);
-	CGlowbarSettings settings;
-	settings.fDisplayWidth = static_cast<int8>(columns);
-	settings.fDisplayHeight = static_cast<int8>(rows);
-	settings.fSerialDevice = portName;
-	settings.fDisplaySongInfo = title;
-	settings.fSerialSpeed = bitsPerSecond;
-	if (settings.Write() != B_OK) {
-		std::fprintf(stderr, "glowbar-bench: cannot write the settings\n");
-		std::exit(1);
-	}
+	write_settings(columns, rows, portName, title, bitsPerSecond);
 	fPlugin = fAddOn.NewPlugin();
 }
 

@@ -44,13 +44,14 @@ protected:
 		return setup;
 	}
 
-	void WriteSettings(int8 columns, int8 rows, bool title)
+	void WriteSettings(int8 columns, int8 rows, bool title, int32 bitsPerSecond = 19200)
 	{
 		CGlowbarSettings settings;
 		settings.fDisplayWidth = columns;
 		settings.fDisplayHeight = rows;
 		settings.fDisplaySongInfo = title;
 		settings.fSerialDevice = "serial1";
+		settings.fSerialSpeed = bitsPerSecond;
 		ASSERT_EQ(settings.Write(), B_OK);
 	}
 
@@ -152,6 +153,19 @@ TEST_F(PlayerEndToEndTest, TheTitleShowsOnTheEmulatedScreenAsTheModuleWouldShowI
 	const auto rows = lines_of(read_file(fRoot / "screen.txt"));
 	ASSERT_EQ(rows.size(), 2u);
 	EXPECT_EQ(rows[0], "Cafe M\xC3\xBCllerthX      ");
+}
+
+// The emulated module runs at the speed the add-on is set to, as a module set to it would: the
+// title reaches it whole.
+TEST_F(PlayerEndToEndTest, TheEmulatedModuleRunsAtTheAddOnsSpeed)
+{
+	WriteSettings(20, 2, true, 57600);
+	CPlayerProcess player(PlayerRun({"--mute", "--emulate-lcd", "--duration", "2", "--title",
+	                                 "At 57600", "--screen-out", fRoot / "screen.txt"}));
+	ASSERT_EQ(player.Wait(60 * kSecond), 0) << player.Errors();
+	const auto rows = lines_of(read_file(fRoot / "screen.txt"));
+	ASSERT_EQ(rows.size(), 2u);
+	EXPECT_EQ(rows[0], "At 57600            ");
 }
 
 TEST_F(PlayerEndToEndTest, TheDemoTrackMovesEveryColumn)

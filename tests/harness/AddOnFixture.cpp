@@ -42,13 +42,14 @@ CTestFrame::CTestFrame(int32 channels, uint8 fill)
 	info.spectrum = bands.data();
 }
 
-void write_settings(int width, int height, const char* device, bool title)
+void write_settings(int width, int height, const char* device, bool title, int32 bitsPerSecond)
 {
 	CGlowbarSettings settings;
 	settings.fDisplayWidth = static_cast<int8>(width);
 	settings.fDisplayHeight = static_cast<int8>(height);
 	settings.fSerialDevice = device;
 	settings.fDisplaySongInfo = title;
+	settings.fSerialSpeed = bitsPerSecond;
 	if (settings.Write() != B_OK)
 		throw std::runtime_error("cannot write the settings");
 }

@@ -3,6 +3,7 @@
 // The built add-on, loaded the way the player loads it, and the helpers its tests share: a
 // spectrum frame, the settings file, stderr capture, and the bar commands found on the line.
 
+#include <module/ModuleSpeeds.h>
 #include <settings/GlowbarSettings.h>
 #include <tests/harness/TemporaryFolder.h>
 #include <tests/harness/TestPort.h>
@@ -44,7 +45,8 @@ struct CTestFrame
 };
 
 // Writes the add-on's settings file as the add-on would.
-void write_settings(int width, int height, const char* device, bool title);
+void write_settings(int width, int height, const char* device, bool title,
+                    int32 bitsPerSecond = kDefaultModuleSpeed);
 // Expects these four values in the settings, or in the settings file as it reads back.
 void expect_settings(const CGlowbarSettings& settings, int width, int height,
                      const std::string& device, bool title);

@@ -142,19 +142,28 @@ TEST_F(GlowbarPluginTest, BarLengthsScaleLevelsToThePixelRows)
 	}
 }
 
+// At the speed the settings give: the port is opened at it, and the frames follow it.
 TEST_F(GlowbarPluginTest, FramesArePacedByTheirWholeCharactersOnTheLine)
 {
 	struct Case
 	{
 		int width, height;
+		int32 bitsPerSecond;
+		speed_t speed;
 	};
-	for (const Case& c : {Case{20, 2}, Case{40, 2}, Case{40, 4}}) {
-		SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-		write_settings(c.width, c.height, "serial1", false);
+	for (const Case& c :
+	     {Case{20, 2, 19200, B19200}, Case{40, 2, 19200, B19200}, Case{40, 4, 19200, B19200},
+	      Case{40, 2, 57600, B57600}, Case{20, 2, 115200, B115200}, Case{20, 2, 9600, B9600}}) {
+		SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
+		             std::to_string(c.bitsPerSecond));
+		write_settings(c.width, c.height, "serial1", false, c.bitsPerSecond);
 		auto plugin = fAddOn.NewPlugin();
 		ASSERT_TRUE(plugin->Init());
+		termios line;
+		ASSERT_EQ(tcgetattr(fPort.SlaveFd(), &line), 0);
+		EXPECT_EQ(cfgetospeed(&line), c.speed);
 		const double interval = MeasureFrameIntervalUs(8);
-		const double needed = bar_frame_us(c.width, 19200);
+		const double needed = bar_frame_us(c.width, c.bitsPerSecond);
 		// Never faster than the line carries the frame; slower only by scheduling.
 		EXPECT_GE(interval, needed * 0.97);
 		EXPECT_LE(interval, needed * 3);
