@@ -21,6 +21,9 @@ constexpr int32 kAnswerBytes = 2;
 // time a USB adapter keeps received bytes before passing them on (16 ms on common chips).
 constexpr bigtime_t kAnswerSlack = 50000;
 
+// What wait_for_the_module gives on top of the line time.
+constexpr bigtime_t kReceiveSlack = 100000;
+
 } // namespace
 
 module_answer ask_module(const char* portName, int32 bitsPerSecond)
@@ -69,4 +72,9 @@ std::string describe_answer(const char* portName, const module_answer& result)
 		snprintf(text + length, sizeof(text) - length, ", firmware %X.%X", result.version >> 4,
 		         result.version & 0x0F);
 	return text;
+}
+
+void wait_for_the_module(CMatrixOrbitalSerialDisplay& display)
+{
+	snooze(line_time_us(display.TakeBytesSent(), *display.Port()) + kReceiveSlack);
 }

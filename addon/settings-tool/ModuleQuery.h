@@ -5,6 +5,8 @@
 
 #include <SupportDefs.h>
 
+class CMatrixOrbitalSerialDisplay;
+
 #include <string>
 
 struct module_answer
@@ -23,3 +25,9 @@ module_answer ask_module(const char* portName, int32 bitsPerSecond);
 
 // "LK204-25 (module type 0x09), firmware 1.9" for an answer; the port's problem, or "no answer".
 std::string describe_answer(const char* portName, const module_answer& answer);
+
+// Waits until what the display's port took has reached the module, so that closing the port
+// (which gives it back its old settings, the old speed too) cuts nothing: the line time, and
+// the time a USB adapter keeps bytes before passing them on (16 ms on common chips) with room
+// for the module to act on them.
+void wait_for_the_module(CMatrixOrbitalSerialDisplay& display);

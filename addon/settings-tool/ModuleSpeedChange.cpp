@@ -1,6 +1,5 @@
 #include "ModuleSpeedChange.h"
 
-#include <addon/display/LineTiming.h>
 #include <addon/display/MatrixOrbitalSerialDisplay.h>
 #include <addon/settings-tool/ModuleQuery.h>
 #include <addon/settings-tool/ModuleTypes.h>
@@ -25,7 +24,7 @@ status_t send_speed_byte(const char* portName, int32 presentSpeed, uint8 speedBy
 	const char command[] = {static_cast<char>(kCommandStart), static_cast<char>(kSetLineSpeed),
 	                        static_cast<char>(speedByte)};
 	display.Write(command, sizeof(command));
-	snooze(line_time_us(display.TakeBytesSent(), *display.Port()));
+	wait_for_the_module(display);
 	return B_OK;
 }
 

@@ -1,7 +1,6 @@
 #include "PortProbe.h"
 
 #include <addon/display/LcddAddress.h>
-#include <addon/display/LineTiming.h>
 #include <addon/display/MatrixOrbitalSerialDisplay.h>
 #include <addon/settings-tool/LcddReport.h>
 #include <addon/settings-tool/ModuleQuery.h>
@@ -24,8 +23,7 @@ void clear_screen(const char* portName, int32 bitsPerSecond)
 	if (display.Init(portName) != B_OK)
 		return;
 	display.Clear();
-	// Gone from the line before the port closes.
-	snooze(line_time_us(display.TakeBytesSent(), *display.Port()));
+	wait_for_the_module(display);
 }
 
 // Asks at each speed, fastest first, until the module answers; the speed it answered at.

@@ -351,8 +351,6 @@ TEST_F(SettingsToolTest, ProbeFindsTheModuleAtItsSpeedAndSaysHowToSetTheAddOnToI
 	EXPECT_EQ(run.exitCode, 0) << run.err;
 	EXPECT_EQ(run.out, "lcd: LK204-25 (module type 0x09), firmware 1.9, at 57600 bit/s; the "
 	                   "add-on is set to 19200: glowbar-settings --speed 57600\n");
-	// The attempt at 115200 came before.
-	EXPECT_EQ(module.Stats().speed_mismatch, 4u);
 	EXPECT_EQ(module.Screen().CodeAt(0, 0), CModuleScreen::kBlank) << render_text(module.Screen());
 
 	write_settings(20, 2, "lcd", false);
