@@ -112,6 +112,18 @@ int32 parse_number(std::string_view text)
 
 } // namespace
 
+std::string lcdd_quoted(std::string_view text)
+{
+	std::string result = "\"";
+	for (char c : text) {
+		if (c == '"' || c == '\\')
+			result += '\\';
+		// Braces are plain characters inside double quotes.
+		result += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
+	}
+	return result + "\"";
+}
+
 bool parse_lcdd_greeting(std::string_view line, lcdd_server* server)
 {
 	lcdd_server result;

@@ -21,6 +21,12 @@ struct lcdd_server
 	int32 cellHeight = 0;
 };
 
+// A string argument as LCDd's command parser reads it: in double quotes, with the quote and the
+// backslash escaped, so that no text can end the argument or the command. Control characters
+// cannot be carried (a newline ends the command; "\n" is LCDd's own escape for one) and become
+// spaces.
+std::string lcdd_quoted(std::string_view text);
+
 // Reads LCDd's answer to "hello"; false for a line that is not one, or that gives no size.
 bool parse_lcdd_greeting(std::string_view line, lcdd_server* server);
 

@@ -34,20 +34,6 @@ constexpr bigtime_t kQuietBeforeBackground = 5000000;
 // A line longer than this is no message LCDd sends; it is skipped.
 constexpr size_t kLongestLine = 4096;
 
-// A string argument as LCDd's command parser reads it: in double quotes, with the quote and
-// the backslash escaped. Braces inside double quotes are plain characters. Control characters
-// cannot be carried (a newline ends the command) and become spaces.
-std::string quoted(std::string_view text)
-{
-	std::string result = "\"";
-	for (char c : text) {
-		if (c == '"' || c == '\\')
-			result += '\\';
-		result += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
-	}
-	return result + "\"";
-}
-
 std::string bar_widget(int32 column)
 {
 	return "b" + std::to_string(column + 1);
@@ -329,7 +315,7 @@ void CLcddDisplay::SyncTitle()
 	} else if (fTitleSentText == fTitleText && fTitleSentRow == fTitleRow)
 		return;
 	Send(std::string("widget_set ") + kScreen + " " + kTitleWidget + " 1 " +
-	     std::to_string(fTitleRow + 1) + " " + quoted(fTitleText));
+	     std::to_string(fTitleRow + 1) + " " + lcdd_quoted(fTitleText));
 	fTitleSentText = fTitleText;
 	fTitleSentRow = fTitleRow;
 }
