@@ -290,8 +290,13 @@ void CPlayerRun::ServeTitle(const std::string& title, const char* source)
 {
 	fService->SetTitle(title.c_str());
 	fState.SetTrack(title, -1, 1, 1);
-	if (fOptions.verbose)
-		fprintf(stderr, "glowbar-player: %s plays '%s'\n", source, terminal_text(title).c_str());
+	if (fOptions.verbose) {
+		if (title.empty())
+			fprintf(stderr, "glowbar-player: %s shows no title\n", source);
+		else
+			fprintf(stderr, "glowbar-player: %s plays '%s'\n", source,
+			        terminal_text(title).c_str());
+	}
 }
 
 void CPlayerRun::MpdChanged(const std::string& title, CMpdFollower::State state)

@@ -140,6 +140,7 @@ status_t CGlowbar_Plugin::SetSerialDevice(const char* deviceName)
 {
 	delete fDisplay;
 	fDisplay = new_display_for_port(deviceName, module_data_rate(fSerialSpeed));
+	fDisplayDevice = deviceName;
 	const status_t status = fDisplay->Init(deviceName);
 	if (status == B_OK) {
 		send_start_up_sequence(*fDisplay);

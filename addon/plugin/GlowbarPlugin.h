@@ -78,6 +78,8 @@ private:
 	static int32 ThreadStartFunc(void* plugin);
 	void AsyncRender();
 	bool DisplayGone();
+	// Says on standard error that the display went away or is there again; with fLock held.
+	void SayDisplayChange(bool gone);
 	void WaitForReopen();
 	void ReopenDisplay();
 	void FollowDisplaySize();
@@ -89,6 +91,7 @@ private:
 
 	BLocker fLock;
 	BString fSerialDevice;           // guarded by fLock
+	BString fDisplayDevice;          // what fDisplay was opened with, guarded by fLock
 	thread_id fRenderThread;         // written by Init under fLock, by Cleanup without it
 	std::atomic<bool> fQuitRender;   // read by the render thread between frames
 	ISerialDisplay* fDisplay;        // guarded by fLock, with every call on it

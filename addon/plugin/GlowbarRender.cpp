@@ -8,8 +8,10 @@
 #include <addon/plugin/TitleScroll.h>
 
 #include <Autolock.h>
+#include <TerminalText.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -34,12 +36,16 @@ void CGlowbar_Plugin::AsyncRender()
 	if (fQuitRender)
 		return;
 	CTitleScroll scroll;
+	bool saidGone = false;
 	do {
 		bigtime_t pause = 0;
 		bool gone;
 		{
 			BAutolock lock(fLock);
 			gone = DisplayGone();
+			if (gone != saidGone)
+				SayDisplayChange(gone);
+			saidGone = gone;
 			if (!gone)
 				pause = DrawFrame(scroll);
 		}
@@ -55,6 +61,18 @@ void CGlowbar_Plugin::AsyncRender()
 		if (BSerialPort* port = fDisplay->Port())
 			port->ClearOutput();
 	} while (!fQuitRender);
+}
+
+void CGlowbar_Plugin::SayDisplayChange(bool gone)
+{
+	// A player that runs as a service has only its log to tell that the LCD went or came back:
+	// a line for each, not one for each look.
+	const std::string port = terminal_text(fDisplayDevice.String());
+	if (gone)
+		fprintf(stderr, "Glowbar: no LCD on '%s'; looking for it about once a second\n",
+		        port.c_str());
+	else
+		fprintf(stderr, "Glowbar: found the LCD on '%s'\n", port.c_str());
 }
 
 bool CGlowbar_Plugin::DisplayGone()

@@ -1,6 +1,7 @@
 #include "PulseMonitorSource.h"
 
 #include <OS.h>
+#include <TerminalText.h>
 
 #include <pulse/pulseaudio.h>
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -282,7 +284,25 @@ void CPulseMonitorSource::SetState(State state, const std::string& reason)
 		// What a lost connection left is old by the time a new one records.
 		fSamples.clear();
 	}
+	SayChange();
 	fChanged.notify_all();
+}
+
+void CPulseMonitorSource::SayChange()
+{
+	// Once the source has opened, one line for each going and coming back, as a service's log
+	// wants it; the retries in between are silent. Open says what went wrong before that.
+	if (!fRetryConnections)
+		return;
+	if (fState == State::Lost && !fSaidLost) {
+		fprintf(stderr, "glowbar-player: %s; the bars fall quiet, connecting again every %d s\n",
+		        terminal_text(fFailure).c_str(), int(kRetryInterval / 1000000));
+		fSaidLost = true;
+	} else if (fState == State::Recording && fSaidLost) {
+		fprintf(stderr, "glowbar-player: recording from the sound server's %s again\n",
+		        terminal_text(fSourceName).c_str());
+		fSaidLost = false;
+	}
 }
 
 void CPulseMonitorSource::Connect()

@@ -79,6 +79,8 @@ private:
 	void SourceFailed();
 	void ConnectionLost(const std::string& reason);
 	void SetState(State state, const std::string& reason = std::string());
+	// Says on standard error that the server went away, or is back; with fLock held.
+	void SayChange();
 
 	static void ContextChanged(pa_context* context, void* source);
 	static void StreamChanged(pa_stream* stream, void* source);
@@ -105,4 +107,5 @@ private:
 	std::deque<float> fSamples;       // guarded by fLock
 	size_t fSamplesWanted = 0;        // what a waiting Read needs; guarded by fLock
 	bigtime_t fSilenceUntil = 0;      // Read's thread only
+	bool fSaidLost = false;           // the loss was said and no return yet; guarded by fLock
 };

@@ -234,6 +234,9 @@ CPlayer::TrackEnd CPlayer::Play(IAudioSource& source, int32 trackNumber)
 	{
 		std::lock_guard<std::mutex> lock(fLock);
 		fEndless = track.live;
+		// A next track asked for before it was known that none comes after this one.
+		if (fEndless && fSkip > 0)
+			fSkip = 0;
 	}
 	Announce(track, trackNumber);
 	while (true) {

@@ -71,7 +71,12 @@ TEST_F(FollowDesktopEndToEndTest, TheFramesFollowTheDesktopsSoundWithoutAnyMedia
 	CPlayerProcess player(PlayerRun({"--follow-desktop", "--addon", kBinDir + "/vis_Recorder.so",
 	                                 "--duration", "2", "--verbose"}));
 	ASSERT_EQ(player.Wait(60 * kSecond), 0) << player.Errors();
-	EXPECT_NE(player.Errors().find("the desktop plays ''"), std::string::npos) << player.Errors();
+	// Without a media player there is no title, and that is what is said: never "playing ''".
+	EXPECT_NE(player.Errors().find("the desktop shows no title\n"), std::string::npos)
+	    << player.Errors();
+	EXPECT_EQ(player.Errors().find("''"), std::string::npos) << player.Errors();
+	EXPECT_NE(player.Errors().find("glowbar-player: playing the sound from "), std::string::npos)
+	    << player.Errors();
 
 	size_t renders = 0, toneRenders = 0;
 	for (const std::string& call : lines_of(read_file(fRoot / "calls"))) {
@@ -119,6 +124,17 @@ TEST_F(FollowDesktopEndToEndTest, TheFramesFallToNothingWhileTheServerIsGoneAndC
 	                                     band_tones(fAnalyzer, {20, 45}));
 	const size_t beforeReturn = renders().size();
 	EXPECT_TRUE(wait_for([&] { return rendered(" 20 45", beforeReturn); }, 30 * kSecond));
+	// The log of a service has one line for the server's going and one for its return, not
+	// one for each attempt in between, and without --verbose.
+	const auto said = [&](const std::string& text) {
+		size_t count = 0;
+		for (const std::string& line : lines_of(player.Errors()))
+			count += line.find(text) != std::string::npos;
+		return count;
+	};
+	EXPECT_TRUE(wait_for([&] { return said("recording from the sound server's") == 1; }))
+	    << player.Errors();
+	EXPECT_EQ(said("the bars fall quiet, connecting again every 3 s"), 1u) << player.Errors();
 	player.Signal(SIGTERM);
 	EXPECT_EQ(player.Wait(30 * kSecond), 0) << player.Errors();
 }
@@ -255,7 +271,26 @@ TEST_F(FollowDesktopEndToEndTest, WithoutASessionBusTheSoundIsFollowedAndTheTitl
 		ASSERT_TRUE(said("glowbar-player: no session bus: ", title[0] == 'F' ? 2 : 3))
 		    << player.Errors();
 	}
-	EXPECT_TRUE(said("glowbar-player: found the session bus; following its titles", 2)) << player.Errors();
+	EXPECT_TRUE(said("glowbar-player: found the session bus; following its titles", 2))
+	    << player.Errors();
 	player.Signal(SIGTERM);
 	EXPECT_EQ(player.Wait(30 * kSecond), 0) << player.Errors();
+}
+
+// Following has one endless track: n says there is none after it, and the player goes on.
+TEST_F(FollowDesktopEndToEndTest, NextWhileFollowingSaysThereIsNoNextTrack)
+{
+	CPlayerProcess::Setup setup =
+	    PlayerRun({"--follow-desktop", "--addon", kBinDir + "/vis_Recorder.so", "--verbose"});
+	setup.terminal = true;
+	CPlayerProcess player(setup);
+	ASSERT_TRUE(player.WaitForOutput("playing the sound from", 30 * kSecond)) << player.Output();
+	player.Type("n");
+	ASSERT_TRUE(player.WaitForOutput("no next track: the player shows what the followed source "
+	                                 "plays",
+	                                 10 * kSecond))
+	    << player.Output();
+	EXPECT_FALSE(player.Wait(500000).has_value()) << player.Output();
+	player.Type("q");
+	EXPECT_EQ(player.Wait(30 * kSecond), 0) << player.Output();
 }

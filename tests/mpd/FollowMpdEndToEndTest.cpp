@@ -229,9 +229,9 @@ TEST_F(FollowMpdEndToEndTest, APasswordMpdRefusesEndsThePlayer)
 		     Environment()});
 		if (test.exit == 0) {
 			// Let in: MPD's state (stopped, no title) is read and served.
-			EXPECT_TRUE(
-			    wait_for([&] { return player.Errors().find("MPD plays ''") != std::string::npos; },
-			             30 * kSecond))
+			EXPECT_TRUE(wait_for(
+			    [&] { return player.Errors().find("MPD shows no title") != std::string::npos; },
+			    30 * kSecond))
 			    << player.Errors();
 			player.Signal(SIGTERM);
 		}

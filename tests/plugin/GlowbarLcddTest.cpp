@@ -290,7 +290,13 @@ TEST_F(GlowbarLcddTest, BarsComeBackAfterEveryRestartOfLcddWithoutLeaks)
 		    << Seen();
 		slowest = std::max(slowest, system_time() - answering);
 	}
-	EXPECT_EQ(errors.Text(), "");
+	// No alert: a line when LCDd goes and one when it is back, as a service's log has it.
+	std::string said;
+	const std::string port = fServer->PortName();
+	for (int restart = 1; restart <= 20; restart++)
+		said += "Glowbar: no LCD on '" + port + "'; looking for it about once a second\n" +
+		        "Glowbar: found the LCD on '" + port + "'\n";
+	EXPECT_EQ(errors.Text(), said);
 	RecordProperty("slowest_return_us", std::to_string(slowest));
 	EXPECT_EQ(entries_in("/proc/self/fd"), descriptors);
 	EXPECT_EQ(entries_in("/proc/self/task"), threads);

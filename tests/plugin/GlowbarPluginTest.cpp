@@ -2,6 +2,7 @@
 
 #include <settings/GlowbarSettings.h>
 #include <tests/harness/AddOnFixture.h>
+#include <tests/harness/WaitFor.h>
 
 #include <Errors.h>
 #include <OS.h>
@@ -251,9 +252,18 @@ TEST_F(GlowbarPluginTest, DeviceThatCannotBeOpenedIsReportedAndTheRenderThreadSt
 		auto plugin = fAddOn.NewPlugin();
 		CStderrCapture capture;
 		EXPECT_FALSE(plugin->Init());
-		// Without a display the alert shows its title and text on standard error.
-		EXPECT_EQ(capture.Text(), "SerialError: Can't open serial device '" + c.device +
-		                              "'\nReason: " + status_text(c.reason) + "\n");
+		// Without a display the alert shows its title and text on standard error; the render
+		// thread says that it looks for the module, before or after it.
+		const std::string alert = "SerialError: Can't open serial device '" + c.device +
+		                          "'\nReason: " + status_text(c.reason) + "\n";
+		const std::string looking =
+		    "Glowbar: no LCD on '" + c.device + "'; looking for it about once a second\n";
+		EXPECT_TRUE(
+		    wait_for([&] { return capture.Text().size() >= alert.size() + looking.size(); }));
+		std::string text = capture.Text();
+		const size_t at = text.find(looking);
+		ASSERT_NE(at, std::string::npos) << text;
+		EXPECT_EQ(text.erase(at, looking.size()), alert);
 		EXPECT_GE(find_thread("LCDRenderThread"), 0);
 
 		CTestFrame frame(1, 255);

@@ -7,8 +7,8 @@
 #include <tests/harness/TestPlayer.h>
 #include <tests/harness/WaitFor.h>
 
-#include <OS.h>
 #include <DeviceFolderForTests.h>
+#include <OS.h>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,8 @@ constexpr int kColumns = 20;
 constexpr int kRows = 2;
 constexpr int kReplugs = 20;
 const char* const kTitle = "Replugged";
+const char* const kGoneLine = "Glowbar: no LCD on 'serial1'; looking for it about once a second\n";
+const char* const kFoundLine = "Glowbar: found the LCD on 'serial1'\n";
 
 size_t entries_in(const char* folder)
 {
@@ -182,7 +184,11 @@ TEST_P(GlowbarReplugTest, TheMusicComesBackAfterEveryReplugWithoutAlertsOrLeaks)
 		EXPECT_TRUE(screen.BacklightOn());
 		EXPECT_FALSE(screen.AutoWrap());
 	}
-	EXPECT_EQ(errors.Text(), "");
+	// No alert: a line when the module goes and one when it is back, as a service's log has it.
+	std::string said;
+	for (int replug = 0; replug < kReplugs; replug++)
+		said += std::string(kGoneLine) + kFoundLine;
+	EXPECT_EQ(errors.Text(), said);
 	EXPECT_EQ(fOtherDevice.ReadAvailable(), std::vector<uint8_t>());
 	RecordProperty("slowest_return_us", std::to_string(slowest));
 	EXPECT_EQ(entries_in("/proc/self/fd"), descriptors);
@@ -244,6 +250,15 @@ TEST(GlowbarAbsentModuleTest, AModuleAbsentAtStartIsStartedWhenItComes)
 	const size_t alert = text.find("Can't open serial device 'serial1'");
 	EXPECT_NE(alert, std::string::npos) << text;
 	EXPECT_EQ(text.find("Can't open serial device", alert + 1), std::string::npos) << text;
+	// That it is looked for, and that it was found, once each; the first may come before the
+	// alert, which waits for the lock Init holds.
+	const size_t gone = text.find(kGoneLine);
+	ASSERT_NE(gone, std::string::npos) << text;
+	EXPECT_EQ(text.find(kGoneLine, gone + 1), std::string::npos) << text;
+	const size_t found = text.find(kFoundLine);
+	ASSERT_NE(found, std::string::npos) << text;
+	EXPECT_GT(found, gone) << text;
+	EXPECT_EQ(text.find(kFoundLine, found + 1), std::string::npos) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(BarsAndTitle, GlowbarReplugTest, testing::Bool(),
