@@ -158,6 +158,8 @@ TEST_F(PlayerWindowTest, ButtonsAndTheTerminalsKeysWorkThePlayer)
 	    {NULL, ' ', [&] { return fState.Get().paused && label() == "Play"; }},
 	    {NULL, ' ', [&] { return !fState.Get().paused; }},
 	    {"next", 0, [&] { return fState.Get().track == 2; }},
+	    {NULL, 'b', [&] { return fState.Get().track == 1; }},
+	    {NULL, 'n', [&] { return fState.Get().track == 2; }},
 	    {"prefs", 0, [&] { return Called("prefs"); }},
 	    {"about", 0, [&] { return Called("about"); }},
 	    {NULL, 'p', [&] { return Count("prefs") == 2; }},
