@@ -408,7 +408,9 @@ TEST(LooperTest, CommonFiltersRedirectOrSkipMessagesBeforeHandlerFilters)
 		}
 		BHandler* fTo;
 	};
-	static std::atomic<int> sSkipCalls{0};
+	// The hook is a plain function: its count lives outside the test, started afresh each run.
+	static std::atomic<int> sSkipCalls;
+	sSkipCalls = 0;
 	CMessageLog log;
 	auto* looper = new CLoggingLooper(log);
 	auto* dialog = new CLoggingHandler(log, "dialog");
