@@ -41,7 +41,13 @@ TEST(ThreadTest, SpawnedThreadWaitsForResumeAndGivesItsExitValue)
 	ASSERT_EQ(get_thread_info(thread, &info), B_OK);
 	EXPECT_EQ(info.state, B_THREAD_SUSPENDED);
 	EXPECT_STREQ(info.name, "probe");
-	snooze(50000);
+	// A thread spawned after it, resumed and run to its end, has had every chance to let the
+	// first one run too.
+	Probe later;
+	thread_id laterThread = spawn_thread(probe_thread, "later", B_NORMAL_PRIORITY, &later);
+	ASSERT_EQ(resume_thread(laterThread), B_OK);
+	ASSERT_EQ(wait_for_thread(laterThread, nullptr), B_OK);
+	EXPECT_TRUE(later.ran);
 	EXPECT_FALSE(probe.ran);
 
 	ASSERT_EQ(resume_thread(thread), B_OK);

@@ -2,9 +2,16 @@
 #include <Locker.h>
 #include <OS.h>
 
+#include <tests/harness/WaitFor.h>
+
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,6 +30,16 @@ status_t try_from_other_thread(BLocker& locker, bigtime_t timeout, bool* sawLock
 	});
 	other.join();
 	return result;
+}
+
+// Whether the process's thread `task` sleeps in the kernel: the state in its stat file, after
+// the parenthesized name, is S.
+bool is_asleep(pid_t task)
+{
+	std::ifstream stat("/proc/self/task/" + std::to_string(task) + "/stat");
+	const std::string line(std::istreambuf_iterator<char>(stat), {});
+	const size_t nameEnd = line.rfind(')');
+	return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] == 'S';
 }
 
 } // namespace
@@ -70,13 +87,16 @@ TEST(LockerTest, AWaiterGetsTheLockWhenItIsReleased)
 	BLocker locker;
 	ASSERT_TRUE(locker.Lock());
 	std::atomic<bool> got{false};
+	std::atomic<pid_t> waiterTask{0};
 	std::thread waiter([&] {
+		waiterTask = gettid();
 		if (locker.Lock()) {
 			got = true;
 			locker.Unlock();
 		}
 	});
-	snooze(20000);
+	// Asleep in Lock: the waiter has nothing else to wait for.
+	ASSERT_TRUE(wait_for([&] { return waiterTask != 0 && is_asleep(waiterTask); }));
 	EXPECT_FALSE(got);
 	locker.Unlock();
 	waiter.join();
