@@ -30,6 +30,7 @@ const char* const kXvfb = "/usr/bin/Xvfb";
 const char* const kXdotool = "/usr/bin/xdotool";
 const char* const kOpenbox = "/usr/bin/openbox";
 pid_t sXvfb = -1;
+std::string sXvfbDisplay; // the display sXvfb serves
 pid_t sWindowManager = -1;
 
 void stop_window_manager()
@@ -98,6 +99,10 @@ bool xvfb_installed()
 
 std::string start_xvfb()
 {
+	// One server a process: a test suite set up again (--gtest_repeat) finds the display its
+	// windows already use.
+	if (sXvfb > 0 && !sXvfbDisplay.empty())
+		return sXvfbDisplay;
 	int ready[2];
 	if (pipe(ready) != 0)
 		return "";
@@ -145,6 +150,7 @@ std::string start_xvfb()
 	// under the thread sanitizer before it execs: programs on this server, the test's own
 	// included, find no bus at once unless a test gives them its own.
 	setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus", 0);
+	sXvfbDisplay = display;
 	return display;
 }
 

@@ -12,9 +12,10 @@
 bool xvfb_installed(); // Xvfb and xdotool both
 
 // Starts this process's server and returns its display name (":N"), empty when it did not come
-// up. It stops at exit, after whatever was registered with atexit later: a display thread
-// started afterwards ends first. Unless this process has a session bus address, it gets one
-// where no bus answers, for itself and the programs it starts.
+// up; a later call returns the running server's name. It stops at exit, after whatever was
+// registered with atexit later: a display thread started afterwards ends first. Unless this process
+// has a session bus address, it gets one where no bus answers, for itself and the programs it
+// starts.
 std::string start_xvfb();
 // start_xvfb, and the server becomes this process's display for real windows (DISPLAY,
 // GLOWBAR_DISPLAY=sdl). Call it before the first window: the display is chosen once.
