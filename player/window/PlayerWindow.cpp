@@ -158,7 +158,7 @@ float CPlayerWindow::AddButtons(float top, std::vector<BButton*>& buttons, float
 		return button;
 	};
 	fPlayButton = add("play", kPauseLabel, kMsgPlayPause, std::max(pauseWidth, playWidth));
-	add("next", "Next", kMsgNext);
+	fNextButton = add("next", "Next", kMsgNext);
 	add("prefs", "Preferences\xe2\x80\xa6", kMsgPrefs)->SetEnabled(fControls.CanShowPrefs());
 	BButton* about = add("about", "About\xe2\x80\xa6", kMsgAbout);
 	return about->Frame().right + 1 - kMargin;
@@ -255,4 +255,7 @@ void CPlayerWindow::Refresh()
 	const char* label = state.paused ? kPlayLabel : kPauseLabel;
 	if (strcmp(fPlayButton->Label(), label) != 0)
 		fPlayButton->SetLabel(label);
+	const bool hasNext = fControls.HasNext();
+	if (fNextButton->IsEnabled() != hasNext)
+		fNextButton->SetEnabled(hasNext);
 }

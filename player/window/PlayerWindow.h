@@ -69,5 +69,6 @@ private:
 	CTitleView* fTitleView;
 	CProgressBar* fProgressBar;
 	BButton* fPlayButton;
+	BButton* fNextButton; // off while the player follows a source, which has no next track
 	std::unique_ptr<CMessageTicker> fTicker;
 };

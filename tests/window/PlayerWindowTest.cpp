@@ -31,18 +31,25 @@
 
 namespace {
 
-// Half a minute of quiet at 8 kHz: long enough to still play while a test looks.
+// Half a minute of quiet at 8 kHz: long enough to still play while a test looks. An endless
+// one gives its quiet at the pace it is heard, as a followed source does.
 class CQuietSource : public IAudioSource
 {
 public:
-	explicit CQuietSource(std::string title) : fTitle(std::move(title)) {}
+	explicit CQuietSource(std::string title, bool endless = false)
+	    : fTitle(std::move(title)), fEndless(endless)
+	{
+	}
 	int32 SampleRate() const override { return 8000; }
 	int32 Channels() const override { return 1; }
-	int64 FrameCount() const override { return 30 * 8000; }
+	int64 FrameCount() const override { return fEndless ? -1 : 30 * 8000; }
 	const std::string& Title() const override { return fTitle; }
 	int64 Read(float* samples, int64 frames) override
 	{
-		frames = std::min(frames, FrameCount() - fPosition);
+		if (fEndless)
+			snooze(frames * 1000000 / SampleRate());
+		else
+			frames = std::min(frames, FrameCount() - fPosition);
 		std::fill(samples, samples + frames, 0.0f);
 		fPosition += frames;
 		return frames;
@@ -50,6 +57,7 @@ public:
 
 private:
 	std::string fTitle;
+	bool fEndless;
 	int64 fPosition = 0;
 };
 
@@ -396,4 +404,36 @@ TEST_F(PlayerWindowTest, TheTimesLineUpWithTheTitleAndTheButtons)
 	// Within a glyph's side bearing of the title's first letter and of the row's right edge.
 	EXPECT_NEAR(timesFirst, titleFirst, 2);
 	EXPECT_NEAR(timesLast, progress.right, 2);
+}
+
+// Following a source there is no next track: the Next button is off while it plays.
+TEST_F(PlayerWindowTest, TheNextButtonIsOffWhileASourceWithoutAnEndPlays)
+{
+	Open();
+	const auto nextEnabled = [this](const BMessenger& window) {
+		CWindowLock lock(window);
+		BButton* next = dynamic_cast<BButton*>(lock.FindView("next"));
+		return next != NULL && next->IsEnabled();
+	};
+	EXPECT_TRUE(nextEnabled(fWindow));
+
+	CSilentOutput output;
+	CPlayerState state;
+	CPlayer following(
+	    {{"followed", "",
+	      [](std::string&) -> std::unique_ptr<IAudioSource> {
+		      return std::make_unique<CQuietSource>("", true);
+	      }}},
+	    output, state, [](const VisAudioInfoStruct&) {}, [](const SongInfoStruct&) {},
+	    CPlayer::Options());
+	CPlayerController controller(following, *fAddOn, true);
+	following.Start(nullptr);
+	CPlayerWindow* window = new CPlayerWindow(controller, state, NULL);
+	const BMessenger messenger(window);
+	window->Show();
+	EXPECT_TRUE(wait_for([&] { return !nextEnabled(messenger); }));
+	CPlayerWindow::Close(messenger);
+	EXPECT_TRUE(wait_for_window_to_close(messenger));
+	following.Quit();
+	following.Wait();
 }
