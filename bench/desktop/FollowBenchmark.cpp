@@ -3,20 +3,15 @@
 // share of one core, in all and by thread.
 
 #include <bench/support/CpuShares.h>
+#include <bench/support/DesktopSession.h>
 #include <tests/harness/PlayerProcess.h>
-#include <tests/harness/SessionBus.h>
-#include <tests/harness/SoundServer.h>
-#include <tests/harness/TemporaryFolder.h>
 #include <tests/harness/WaitFor.h>
 
 #include <OS.h>
 #include <settings/GlowbarSettings.h>
 
-#include <sys/stat.h>
-
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -31,35 +26,17 @@ constexpr bigtime_t kMeasureTime = 20000000;
 
 int main()
 {
-	CTemporaryFolder root;
-	const std::string config = root / "config", runtime = root / "runtime";
-	std::filesystem::create_directory(config);
-	mkdir(runtime.c_str(), 0700);
-	setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+	CDesktopSession session;
 	CGlowbarSettings settings; // the defaults: 20x2 on serial1, no title
 	settings.Write();
-
-	CSoundServer server(root / "services");
-	CSessionBus bus(root / "services");
-	if (!server.Start() || !bus.Start()) {
-		std::fprintf(stderr, "glowbar-bench: no sound server or session bus: %s\n",
-		             server.Log().c_str());
+	if (!session.Start())
 		return 0;
-	}
-	CTonePlayer tone(server.Address(), CSoundServer::kDefaultSink, {220.0, 1760.0});
+	CTonePlayer tone(session.Server().Address(), CSoundServer::kDefaultSink, {220.0, 1760.0});
 	wait_for([&] { return tone.Playing(); });
 
-	const std::map<std::string, std::string> environment = {
-	    {"XDG_CONFIG_HOME", config},
-	    {"XDG_RUNTIME_DIR", runtime},
-	    {"PULSE_SERVER", server.Address()},
-	    {"DBUS_SESSION_BUS_ADDRESS", bus.Address()},
-	    {"GLOWBAR_DISPLAY", "none"},
-	    {"DISPLAY", ""},
-	    {"WAYLAND_DISPLAY", ""}};
+	const std::map<std::string, std::string>& environment = session.Environment();
 	CPlayerProcess module({{kBinDir + "/mtxorb-emu", "--name", "serial1"}, environment});
-	const std::string link = runtime + "/glowbar/ports/serial1";
-	if (!wait_for([&] { return std::filesystem::exists(link); })) {
+	if (!wait_for([&] { return std::filesystem::exists(session.PortLink("serial1")); })) {
 		std::fprintf(stderr, "glowbar-bench: mtxorb-emu did not start: %s\n",
 		             module.Errors().c_str());
 		return 0;

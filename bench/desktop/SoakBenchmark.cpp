@@ -4,17 +4,14 @@
 // stretch they are to stay where they are.
 
 #include <bench/support/BenchTable.h>
+#include <bench/support/DesktopSession.h>
+#include <tests/harness/ModuleProcess.h>
 #include <tests/harness/PlayerProcess.h>
-#include <tests/harness/SessionBus.h>
-#include <tests/harness/SoundServer.h>
-#include <tests/harness/TemporaryFolder.h>
 #include <tests/harness/TextFile.h>
 #include <tests/harness/WaitFor.h>
 
 #include <OS.h>
 #include <settings/GlowbarSettings.h>
-
-#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdio>
@@ -83,41 +80,24 @@ void print_use(const std::string& when, const process_use& use)
 
 int main()
 {
-	CTemporaryFolder root;
-	const std::string config = root / "config", runtime = root / "runtime";
-	std::filesystem::create_directory(config);
-	mkdir(runtime.c_str(), 0700);
-	setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+	CDesktopSession session;
 	CGlowbarSettings settings;
 	settings.fDisplaySongInfo = true;
 	settings.Write();
-
-	CSoundServer server(root / "services");
-	CSessionBus bus(root / "services");
-	if (!server.Start() || !bus.Start()) {
-		std::fprintf(stderr, "glowbar-bench: no sound server or session bus: %s\n",
-		             server.Log().c_str());
+	if (!session.Start())
 		return 0;
-	}
-	auto tone = std::make_unique<CTonePlayer>(server.Address(), CSoundServer::kDefaultSink,
+	const std::string sound = session.Server().Address();
+	auto tone = std::make_unique<CTonePlayer>(sound, CSoundServer::kDefaultSink,
 	                                          std::vector<double>{220.0, 1760.0});
-	const std::map<std::string, std::string> environment = {
-	    {"XDG_CONFIG_HOME", config},
-	    {"XDG_RUNTIME_DIR", runtime},
-	    {"PULSE_SERVER", server.Address()},
-	    {"DBUS_SESSION_BUS_ADDRESS", bus.Address()},
-	    {"GLOWBAR_DISPLAY", "none"},
-	    {"DISPLAY", ""},
-	    {"WAYLAND_DISPLAY", ""}};
+	const std::map<std::string, std::string>& environment = session.Environment();
 	CPlayerProcess media(
 	    {{MPRIS_TEST_PLAYER, "glowbarsoak", "Playing", "Soak|One", "Soak|Two", "Soak|Three"},
 	     environment});
-	const std::string link = runtime + "/glowbar/ports/serial1";
-	auto module = std::make_unique<CPlayerProcess>(
-	    CPlayerProcess::Setup{{kBinDir + "/mtxorb-emu", "--name", "serial1"}, environment});
-	if (!wait_for([&] { return media.Output() == "ready\n" && std::filesystem::exists(link); })) {
+	// Its screen is not looked at.
+	auto module = std::make_unique<CModuleProcess>(environment, "/dev/null");
+	if (!wait_for([&] { return media.Output() == "ready\n"; }) || !module->Published()) {
 		std::fprintf(stderr, "glowbar-bench: the media player or mtxorb-emu did not start: %s%s\n",
-		             media.Errors().c_str(), module->Errors().c_str());
+		             media.Errors().c_str(), module->Process().Errors().c_str());
 		return 0;
 	}
 	CPlayerProcess player({{kBinDir + "/glowbar-player", "--follow-desktop"}, environment});
@@ -135,16 +115,14 @@ int main()
 		if (cycle == kCycles)
 			break;
 		// Unplugged and plugged again: the module's link goes and comes back.
-		module->Signal(SIGTERM);
-		module->Wait(10000000);
-		module = std::make_unique<CPlayerProcess>(
-		    CPlayerProcess::Setup{{kBinDir + "/mtxorb-emu", "--name", "serial1"}, environment});
+		module.reset();
+		module = std::make_unique<CModuleProcess>(environment, "/dev/null");
 		media.Signal(SIGUSR1);
 		if ((cycle + 1) % kCyclesPerServerRestart == 0) {
 			tone.reset();
-			server.Stop();
-			server.Start();
-			tone = std::make_unique<CTonePlayer>(server.Address(), CSoundServer::kDefaultSink,
+			session.Server().Stop();
+			session.Server().Start();
+			tone = std::make_unique<CTonePlayer>(sound, CSoundServer::kDefaultSink,
 			                                     std::vector<double>{220.0, 1760.0});
 		}
 		snooze(kCycleTime);
