@@ -5,6 +5,7 @@
 #include <TerminalText.h>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -51,4 +52,9 @@ void CDesktopFollower::ServeTitle()
 {
 	std::lock_guard<std::mutex> serving(fServing);
 	fServe(fTitles != nullptr ? fTitles->Title() : fFixedTitle);
+	// A title change passes through the bus's threads and the player's: what they freed stays
+	// with the C library's allocator, in pieces between what lives on, and the resident memory
+	// rose by about 0.3 KB a change, hundreds of changes on. Handing the free pages back keeps
+	// it flat.
+	malloc_trim(0);
 }
