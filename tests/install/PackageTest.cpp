@@ -15,6 +15,9 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -81,6 +84,11 @@ TEST(PackageTest, CarriesItsCopyrightAndChangelogWhereDebianLooksForThem)
 	std::string format;
 	std::getline(copyright, format);
 	EXPECT_EQ(format, "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+	const std::string rest(std::istreambuf_iterator<char>(copyright), {});
+	EXPECT_NE(rest.find("\nFiles: *\nCopyright: 2026 the Glowbar developers\nLicense: GPL-2+\n"),
+	          std::string::npos)
+	    << rest;
+	EXPECT_NE(rest.find("/usr/share/common-licenses/GPL-2"), std::string::npos) << rest;
 	const std::string changelog = run_program({"gzip", "-dc", doc / "changelog.gz"}).output;
 	EXPECT_EQ(changelog.rfind("glowbar (" GLOWBAR_VERSION ") ", 0), 0u) << changelog;
 }
