@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Regenerates the pictures that the README and the help pages show: the player's window with a
 # piece of music on the emulated LCD, under a private Xvfb, taken from the X server's own pixels;
 # and beside it the bars of a sweep and of music on 20x2 and 40x4, as the emulated LCD draws them.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // What every Glowbar program does alike on its command line. A mistake is one line naming the

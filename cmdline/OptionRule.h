@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // What an option's value must be, and the rules more than one program uses: one reading of a

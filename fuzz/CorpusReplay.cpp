@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Replays a fuzz target's corpus once, as a plain test: every file under the given folders
 // is fed to LLVMFuzzerTestOneInput. A crash or sanitizer report fails the test.
 #include <cstdint>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The sizes a character LCD module comes in: no module has more than 40 columns or 4 rows.

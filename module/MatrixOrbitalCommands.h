@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The Matrix Orbital command set, as the add-on's driver and the probe send it and the

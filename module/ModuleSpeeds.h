@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The line speeds of a Matrix Orbital module. A module keeps the speed it was last set to with

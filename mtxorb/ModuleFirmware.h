@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Which module an emulated one answers as, beyond its family (ModuleModel): the manual its speed

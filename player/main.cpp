@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // glowbar-player: plays audio files or the demo track, shows their spectrum and title through
 // a visualization add-on, and serves the player's FrontEnd messages.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The add-on's settings and their file, a flattened message in the player's folder of the user

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Reading and writing a settings file, for every program's settings: the file is the user's to

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Finding the program's folder and opening help pages and URLs in the preferred browser.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // How a bar level (0-255) becomes pixel rows, and pixel rows a module's character cells.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include <addon/display/SerialDisplay.h>
 
 int32 data_rate_in_bps(data_rate rate)

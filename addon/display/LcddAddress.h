@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Port names that lead to LCDd, the LCDproc server, instead of a serial port: "lcdproc" for

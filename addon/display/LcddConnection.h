@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A connection to LCDd: the socket, the greeting, and what LCDd says of itself in its answer.

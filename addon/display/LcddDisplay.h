@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A display that LCDd, the LCDproc server, drives, reached over its text protocol: the add-on

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // How long the serial line needs for what a frame sends, at the port's real settings.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A Matrix Orbital character LCD module on a serial port: every command is one write of a

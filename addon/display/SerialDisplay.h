@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A character display, as the plug-in core drives it: a module on a serial line, or a display

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include "StartUpSequence.h"
 
 void send_start_up_sequence(ISerialDisplay& display)

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include "KvAFE_Receiver.h"
 
 #include <player/sdk/FrontEndProtocol.h>

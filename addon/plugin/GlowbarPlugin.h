@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The Glowbar visualization plug-in: spectrum bars, and optionally the song title, on a Matrix

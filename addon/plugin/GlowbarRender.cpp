@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The render thread: paints the levels on the LCD, one frame at a time, paced by the display.
 
 #include <addon/plugin/GlowbarPlugin.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Title mode: the song title on the top row, the bars in the rows below it.
 
 #include <addon/plugin/GlowbarPlugin.h>

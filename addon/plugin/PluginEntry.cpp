@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The add-on's one export: the player creates its plug-in objects here.
 
 #include <addon/plugin/GlowbarPlugin.h>

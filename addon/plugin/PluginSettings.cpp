@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The plug-in's settings, in the one form the settings file and the preferences window share:
 // read by the constructor, then taken again whenever another program changes the file while
 // the plug-in runs, and saved on the window's OK and by the destructor. A save writes only what

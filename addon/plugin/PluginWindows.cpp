@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The About box and the preferences window.
 
 #include <addon/plugin/GlowbarPlugin.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include "TitleScroll.h"
 
 CTitleScroll::CTitleScroll() : fOffset(0), fForward(true), fLastLength(0), fLastTime(0) {}

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include "LcddReport.h"
 
 std::string lcdd_report(const lcdd_server& server)

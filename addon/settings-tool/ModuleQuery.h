@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Asking a module on a port who it is: its type (FE 37) and firmware version (FE 36), at one

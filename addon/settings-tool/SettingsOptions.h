@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // glowbar-settings' command line: the settings it changes, or the one command it runs.

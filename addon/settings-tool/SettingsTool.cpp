@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // glowbar-settings: prints the add-on's settings, changes them, lists, probes and tests the
 // serial ports.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // glowbar-player on a music box, the LCD on a separate mtxorb-emu, no terminal and no display:
 // the CPU it takes following a real MPD that plays into its fifo output, and for each source of
 // sound (a FIFO, an ALSA PCM, the sound server's monitor) the time from a change in the sound to

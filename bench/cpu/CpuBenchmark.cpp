@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The add-on playing along with the player's own analysis of the demo track in real time, on a
 // 40x4 emulated LCD with the title on and a player answering: the CPU its threads take per
 // second of playback. Then the player's decoding of a sound file and its spectrum analysis

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // glowbar-player --follow-desktop as it runs all day: a tone playing into a sound server of its
 // own, the LCD on a separate mtxorb-emu, no terminal and no display. The CPU it takes, as a
 // share of one core, in all and by thread.

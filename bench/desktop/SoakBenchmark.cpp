@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // glowbar-player --follow-desktop through the day's events, many times over: the module
 // unplugged and plugged again, the media player changing tracks, the sound server restarted.
 // The player's resident memory, descriptors and threads as the cycles go by: after a first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The add-on at 20x4 with the title on, playing the demo track's spectrum in real time, once
 // through LCDd (its MtxOrb driver on an emulated module) and once on the emulated module
 // directly: the CPU the add-on's threads take, the commands it sends a second, and the screen

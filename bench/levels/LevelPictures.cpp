@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // glowbar-level-pictures BIN_DIR OUT_FOLDER: the pictures of the bars that the help pages and
 // the README show, drawn by the player's own emulated LCD: a sweep from 30 Hz to 12 kHz taken
 // as it passes 2.7 kHz (the columns it has passed still falling), and a piece of music, each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the bars show of tones, pink noise and music at 20x2 and 40x4, with and without the
 // title: the built player plays each signal into the built add-on on emulated modules, and the
 // bar heights on their screens give the figures the level test holds them to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The add-on on an emulated 19200-baud 8N1 module, for each offered size, with bars alone and
 // with the song title: complete frames a second, that as a share of what the line can carry,
 // commands cut by the discard, bytes the discard threw away, and the time from a level change

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The time Unflatten takes for messages of many small fields, each with a name of its own, as a
 // damaged or hostile settings file may hold them. The flattened bytes are written directly, so
 // only reading is measured.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The time from the player's Prefs(false) to the preferences window's first complete draw,
 // with windows off screen: the window found among the process's windows, then synchronised,
 // which returns once everything it was asked to draw is drawn. Each window is cancelled before

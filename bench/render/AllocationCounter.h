@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Counts heap allocations per thread, the add-on's included: this program replaces malloc and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Render through the built add-on while its render thread paints an emulated LCD: the time per
 // call and the heap allocations per call, at 20 and 40 columns, one and two channels.
 

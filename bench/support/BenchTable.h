@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // One row of the benchmark table. Every benchmark program prints its figures this way, so that

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The player's analysis of its demo track fed to a plug-in in real time, as the player does.

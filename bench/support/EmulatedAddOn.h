@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The built add-on on an emulated LCD, for benchmarks: temporary XDG folders, a module emulator

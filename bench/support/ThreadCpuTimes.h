@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The CPU time of a process's threads, by the name the kernel keeps for each (the first 15

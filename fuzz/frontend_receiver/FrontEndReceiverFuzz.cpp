@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Feeds the front end's mailbox the answers a misbehaving player could send: any code, any
 // field names, types and sizes. The mailbox must store a record only from an "Info" string of
 // at least 116 bytes, and never read outside what it was given.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The input as three things the add-on meets on its way to LCDd, each checked for what must
 // hold of any input:
 // - LCDd's answer to "hello": a greeting that parses gives a size;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Feeds the MPD follower's title rule the songs any MPD (or anything that answers on its port)
 // could describe. Each line of the input is one "Name: value" pair of an answer to currentsong,
 // read into songs by libmpdclient as the follower reads them; a "file" pair starts the next song.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Feeds the desktop follower's table of media players the message bodies that any program on
 // the session bus could send. Each line of the input is one message, its body in GLib's text
 // form for values:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Any bytes into the module's parser: it must never fail, and the screen must stay a screen.
 #include <mtxorb/ModuleParser.h>
 #include <mtxorb/ModuleScreen.h>

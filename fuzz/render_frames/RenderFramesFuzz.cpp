@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Feeds the built add-on spectrum frames the way a careless player could hand them over: any
 // channel count, negative, zero or large, with a buffer of exactly the size that count asks for
 // (none when it asks for nothing), so that reading a byte beyond it is caught.

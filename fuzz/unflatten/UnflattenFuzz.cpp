@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Any bytes into BMessage::Unflatten: it must fail cleanly or give a message that flattens back
 // to exactly the bytes it was read from, and whose every item can be read.
 #include <Message.h>

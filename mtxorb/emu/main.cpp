@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // mtxorb-emu: a Matrix Orbital module on a pseudo-terminal, for anyone without the hardware.
 #include <mtxorb/emu/EmulatorOptions.h>
 

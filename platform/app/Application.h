@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The application: a looper with a signature, known to the roster, whose loop runs in the

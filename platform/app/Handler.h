@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A handler receives the messages its looper dispatches to it. Each handler has a token in the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A looper runs a message loop in a thread of its own: it takes messages from its queue in

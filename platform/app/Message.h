@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A message: a 32-bit command code plus named, typed fields, each holding one or more items.

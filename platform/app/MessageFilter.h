@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A message filter sees messages before their handler does: it may let them pass, drop them,

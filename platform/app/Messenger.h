@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A messenger names a message target (a handler in a looper, a looper, or an application by

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include "private/DeviceFolder.h"
 
 // In a file of its own, so that the library's own calls reach it through its dynamic symbol,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The kernel's termios2 interface takes a speed as a number; glibc's termios only knows the
 // Bnnn constants. Its header clashes with <termios.h>, so it lives alone in this file.
 

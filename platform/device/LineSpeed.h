@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Line speeds in bits per second on a terminal descriptor, any speed the driver accepts

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A serial port on a terminal device, always in raw mode, held exclusively while open.

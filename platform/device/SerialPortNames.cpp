@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Port names: the user's ports folder, the devices in /dev, and the old "serialN" names.
 
 #include <SerialPort.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A push button: a bevelled face with its label centred. It looks pressed while the mouse is

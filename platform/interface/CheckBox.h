@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A check box: a small sunken box, a check mark in it while the value is B_CONTROL_ON, and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A view the user operates: a label, a value, enabled or not, and a message it sends to its

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Where windows appear, chosen once per process by GLOWBAR_DISPLAY: "sdl" (real windows; the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A font: family, style, size and face, measured and drawn through fontconfig and FreeType.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The user's interface colours, colour tints, key codes, modifiers and alignment.

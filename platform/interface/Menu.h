@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A list of menu items. A pop-up menu sits in a menu field, which shows it in a window of its

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A label and a pop-up menu beside it. The field shows the menu's marked item (when the menu

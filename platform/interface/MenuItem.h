@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // One entry of a menu: a label, the message it sends when picked, an optional shortcut and a

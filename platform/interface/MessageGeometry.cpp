@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The message fields of points and rects: B_POINT_TYPE holds two floats (x, y), B_RECT_TYPE
 // four (left, top, right, bottom).
 

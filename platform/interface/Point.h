@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A point in a view's coordinate system. Pixel centres lie on integer coordinates.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The menu of a menu field: by default in radio mode, its field showing the marked item.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A rectangle with inclusive edges: a rect from (0, 0) to (9, 4) covers 10 by 5 pixels, and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include "Screen.h"
 
 #include "private/DisplayServer.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The screen a window is on. There is one: the main screen, the display's bounds when windows

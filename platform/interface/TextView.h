@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A view of text that wraps to the width of its text rect, in one font and colour or, once

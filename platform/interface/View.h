@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A view: a rectangle of a window that draws itself and takes the user's input. Views form a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A window: a looper with its own thread that owns a tree of views and an image they draw

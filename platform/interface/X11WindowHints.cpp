@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include "private/X11WindowHints.h"
 
 #include <SDL_syswm.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The images of this process: the executable first, then every shared object the dynamic
 // linker has loaded, in its order. The cookie is the position in that list.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Counting semaphores by id. Waiters are served in arrival order, so a waiter asking for a large
 // count is not starved by a stream of small ones. Deleting a semaphore wakes every waiter with
 // B_BAD_SEM_ID; ids are never reused, so a stale id can only fail.

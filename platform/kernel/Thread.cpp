@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Threads by id on top of pthreads. A spawned thread exists suspended until resume_thread (or a
 // wait_for_thread) lets it run; its exit value is kept until someone waits for it.
 

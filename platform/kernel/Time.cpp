@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Time on the monotonic clock, which wall-clock changes do not move.
 
 #include <OS.h>

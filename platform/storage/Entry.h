@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // entry_ref names a file system entry by its absolute path; BEntry is an entry that may or may

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A regular file opened with one of the storage kit's open modes. The descriptor closes with the

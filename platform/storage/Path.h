@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // An absolute path held as text. Relative paths are taken relative to the current folder when

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Writing to a file descriptor as a program that reports its errors needs it: every byte, or a

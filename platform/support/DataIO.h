@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Byte streams. BDataIO reads and writes in sequence; BPositionIO adds a position and random

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Status codes and errno values, and the texts shown to users for them.
 
 #include <Errors.h>

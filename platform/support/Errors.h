@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Status codes. Errors are negative; the values are the ones the add-on and its peers rely on.

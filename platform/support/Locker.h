@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A recursive lock: the thread that holds it may lock it again, and must unlock it as often.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // BMemoryIO and BMallocIO: the two streams over memory share their position rules here.
 
 #include <MallocIO.h>

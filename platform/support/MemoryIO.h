@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A stream over a fixed buffer that the caller owns. Its length starts at the buffer's size and

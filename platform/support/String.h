@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A string of bytes (UTF-8 text), never null: String() of an empty BString is "".

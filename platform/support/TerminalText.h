@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Text from outside the program (a file's name or tags, a title from the session bus or MPD, a

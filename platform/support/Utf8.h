@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Reading and writing UTF-8, as the programs' text conversions read every outside text:

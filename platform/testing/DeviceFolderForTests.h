@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Puts a folder of the test's own in the place of /dev for the serial port kit, and a file of

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include "PlayerControls.h"
 
 bool handle_player_key(IPlayerControls& controls, char key)

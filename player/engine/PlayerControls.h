@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // What the user can ask of the player, from the terminal's keys or a window's buttons.

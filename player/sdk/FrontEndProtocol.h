@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The player's "FrontEnd" messaging interface, shared by the player and its clients: a client

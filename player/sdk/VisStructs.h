@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The records the player hands its visualization plug-ins. VisAudioInfoStruct's channel count

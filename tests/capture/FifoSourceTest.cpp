@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // CFifoSource on real named pipes, with writers that come late, stop, come back, never come or
 // write as fast as they can.
 

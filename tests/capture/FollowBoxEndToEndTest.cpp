@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // glowbar-player on a music box: its sound from a FIFO or an ALSA capture PCM, with neither a
 // sound server nor a session bus. ALSA's PCM is the test's own, in an .asoundrc of its own: the
 // file plug-in reading its capture from a named pipe the test writes.

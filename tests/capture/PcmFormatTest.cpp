@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The raw PCM formats that pipes carry: how they are written and what their bytes mean.
 
 #include <player/capture/PcmFormat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One way to declare an option: how each kind is read, how a mistake is worded, and the rules
 // more than one program shares.
 

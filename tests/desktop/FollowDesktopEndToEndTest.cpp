@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // glowbar-player --follow-desktop as users run it, with a sound server and a session bus of
 // the test's own.
 

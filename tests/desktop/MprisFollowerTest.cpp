@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Titles from media players on a real session bus that the test starts for itself.
 
 #include <player/desktop/MprisFollower.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A media player for tests that plays nothing and says so over MPRIS:
 //   mpris-test-player NAME STATUS TRACK...
 // owns org.mpris.MediaPlayer2.NAME on the session bus with PlaybackStatus STATUS and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop's sound from a real PulseAudio server that the test starts in a private folder.
 
 #include <player/desktop/PulseMonitorSource.h>

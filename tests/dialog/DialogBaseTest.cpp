@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include <addon/dialog/DialogBase.h>
 
 #include <addon/dialog/Color.h>

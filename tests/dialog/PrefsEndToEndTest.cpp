@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The preferences window and the About box as a user meets them: glowbar-player with the real
 // add-on on a real X display (Xvfb), operated with the mouse and keyboard through xdotool, the
 // LCD an emulated module. Pictures of both windows are kept among the test artefacts.

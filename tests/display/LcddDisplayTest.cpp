@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The LCDd display against Debian's LCDd, run by the test with its text driver at 16x2, whose
 // frames land in its log: the size comes from LCDd, titles of any make arrive as text, and a
 // server that is not there yet, or goes away, is connected again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How tall the bars stand for real sounds, on the screens of emulated modules the built player
 // and add-on draw on: the levels the player hands the add-on have to survive its reduction to
 // columns and fill the height at every size.

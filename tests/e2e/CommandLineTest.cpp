@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The command lines of glowbar-player, glowbar-settings and mtxorb-emu: one way to say a
 // mistake, one way to say the version, and values that are never the next option.
 

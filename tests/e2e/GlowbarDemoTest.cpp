@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // `./glowbar demo`, the README's first command, in a terminal without a sound device.
 
 #include <tests/harness/PlayerProcess.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // glowbar-player as users run it: the real binary with the built add-on, an emulated LCD, and
 // temporary configuration and runtime folders.
 

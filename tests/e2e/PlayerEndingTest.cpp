@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How glowbar-player ends, as users end it: a signal in every state it can be in (starting with
 // the add-on's device alert up, playing, paused, with the add-on's preferences window or About
 // box open), and the other ways out (q, the last track over) with the add-on's windows open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // glowbar-player given what an attacker or a broken machine hands it: titles and names with
 // terminal commands in them, files that claim absurd sizes, FIFOs where files belong.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Helpers shared by the FrontEnd tests: waiting until a looper has handled what was sent to it,

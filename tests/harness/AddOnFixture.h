@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The built add-on, loaded the way the player loads it, and the helpers its tests share: a

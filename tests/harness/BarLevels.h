@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // What the bars show of a sound, measured where the user sees it: the built player plays test

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // How evenly a picture of the module lays out its dots: the picture's pixel columns (or rows)

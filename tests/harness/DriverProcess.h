@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Another program's LCD driver (LCDd, lcd4linux) run in the foreground against the emulator,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // LCDd, the LCDproc server (Debian package lcdproc), run by a test in the foreground with a

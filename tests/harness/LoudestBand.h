@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Which band of a spectrum frame a tone stands in, for tests that play tones.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A writer of raw PCM into a named pipe, as MPD's fifo output and the pipe backends of music

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Reading the emulator's screen text (mtxorb-emu --screen, glowbar-player --screen-out): one

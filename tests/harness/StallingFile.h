@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Files a careless reader or writer waits on forever, for the tests of settings files: a FIFO

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Test fixtures for the real file system: a fresh folder removed with everything in it, which

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // What a terminal of a given size shows after a program's output: enough of a VT100 for the

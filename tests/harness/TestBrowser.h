@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Desktop folders of a test's own (XDG data and config, home and system), so that neither the

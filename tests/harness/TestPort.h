@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A pseudo-terminal standing in for a serial line: the code under test opens the slave device

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Reading what a program under test wrote: a whole file, and text cut into lines.

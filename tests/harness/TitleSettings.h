@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The add-on's settings for the runs that look at a title on the LCD: a module of the given size

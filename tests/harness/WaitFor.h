@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Waiting in tests: poll a condition until it holds or a generous deadline passes, instead of

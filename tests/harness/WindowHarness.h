@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Shorthands over the platform's window-testing calls for the dialog tests: a window reached

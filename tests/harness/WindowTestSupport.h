@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Shared helpers of the window tests: a window that runs off screen, and a handler that

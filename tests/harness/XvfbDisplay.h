@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A private X server for the tests and tools that need a real display: Xvfb on a free display

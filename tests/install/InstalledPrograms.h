@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The installed programs as a user runs them: from their bin folder, with nothing from the

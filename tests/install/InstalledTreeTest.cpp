@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tree that cmake --install lays out under a prefix of the test's own: what is in it, and
 // that its programs, manual pages, menu entry and user service work from there.
 

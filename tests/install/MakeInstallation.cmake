@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Makes what the install tests look at, from the build folder BUILD, into OUT:
 #   KIND=tree     cmake --install into OUT/prefix
 #   KIND=package  the Debian package in OUT, unpacked into OUT/root

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Debian package as ./glowbar package makes it: its name, its fields, what lintian says of
 // it, and its programs run from the tree dpkg-deb unpacks it into.
 

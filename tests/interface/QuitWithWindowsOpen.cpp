@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A program that ends the way the player does when the user quits: windows redraw from their
 // own threads, others come and go, and main returns with some still open. It exits 0 only when
 // the display shut down cleanly around it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Real windows under a real window manager: a private Xvfb with openbox, xdotool resizing and
 // moving windows as a user's drag would, and the X server's own view of each window.
 

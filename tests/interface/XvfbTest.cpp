@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Real windows on a real X server: a private Xvfb started by the test, SDL showing the window,
 // xdotool clicking and typing like a user, and the X server's own pixels read back.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Checks which way the includes go, folder by folder, and that nothing only tests use ships in
 # the platform library. Usage: check-layers.sh SOURCE_DIR PLATFORM_LIBRARY
 set -u

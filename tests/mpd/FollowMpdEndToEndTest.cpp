@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // glowbar-player --follow-mpd as a music box runs it: a real MPD of the test's own, in the
 // foreground on its own port, playing generated FLAC, Ogg and WAV files into its fifo output
 // (and a null output), driven with mpc; the LCD on a separate mtxorb-emu whose screen is read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The title served for MPD's song, from whatever bytes its tags hold, and the address given to
 // --follow-mpd as libmpdclient takes it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // lcd4linux (Debian package lcd4linux) drives the emulator through its MatrixOrbital driver as
 // it would drive a module: a layout of its own with text, horizontal bars and a vertical bar,
 // and the emulated screen checked cell by cell while it runs.

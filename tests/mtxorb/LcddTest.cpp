@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // LCDd, the LCDproc server (Debian package lcdproc), drives the emulator through its MtxOrb
 // driver as it would drive a module: its own server on 127.0.0.1, a small client of its text
 // protocol, and the emulated screen checked cell by cell.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include <tests/harness/TemporaryFolder.h>
 #include <tests/harness/TextFile.h>
 #include <tests/harness/WaitFor.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include <tests/harness/DotGrid.h>
 #include <tests/harness/TemporaryFolder.h>
 #include <tests/mtxorb/ByteStream.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player's band layout seen where it matters: through the built add-on, on an emulated
 // module of 40 and of 20 columns, a tone lights the column of its pitch.
 

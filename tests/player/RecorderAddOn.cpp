@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A visualization add-on for tests: it records every call the player makes, one line each,
 // in the file named by GLOWBAR_RECORDER_LOG, so a test can check the calling order, count the
 // frames and see what they held.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include <player/engine/VisualizationAddOn.h>
 
 #include <tests/harness/TemporaryFolder.h>

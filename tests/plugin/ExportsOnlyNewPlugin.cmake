@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Fails unless the add-on's dynamic symbol table defines NewPlugin and nothing else of its own.
 execute_process(COMMAND nm -D --defined-only ${ADDON} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
 if(failed)

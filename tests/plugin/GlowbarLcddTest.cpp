@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The add-on on LCDd: Debian's LCDd, started by the test on a port of its own, drives an
 // emulated module through its MtxOrb driver (add-on -> LCDd -> MtxOrb -> emulator), or writes
 // its frames as text; the size is LCDd's, whatever the settings say.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The add-on against an emulated module on a line that runs at the real rate, 19200 baud or the
 // faster speeds a module takes, and honours the discard at the end of every frame: no command
 // may ever be cut, at any offered size, with or without the title.

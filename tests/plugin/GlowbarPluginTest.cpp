@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The add-on as the player sees it: loaded with dlopen, talking to a pseudo-terminal LCD.
 
 #include <settings/GlowbarSettings.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A module unplugged while the add-on runs, and plugged in again: an emulated module goes away
 // and a new one comes back under the same name, as a USB adapter does on a replug.
 

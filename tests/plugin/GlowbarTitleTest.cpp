@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Title mode through the built add-on: a test player answers the FrontEnd requests, the title
 // and the bar rows under it arrive on a pseudo-terminal LCD.
 

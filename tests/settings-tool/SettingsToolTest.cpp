@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // glowbar-settings, run as a program against temporary XDG folders.
 
 #include <addon/settings-tool/PortList.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Faults on the serial line while the add-on runs: the module unplugged (its pseudo-terminal's
 // other end closed) and a module that stops taking bytes, as one holding CTS low does.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Damaged settings files: whatever the file holds, the add-on runs on settings it can use and
 // writes nothing but its own file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The add-on started and stopped over and over at full speed, with a player that answers
 // slowly and calls from other threads; and a player that quits and comes back.
 

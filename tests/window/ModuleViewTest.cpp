@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The module's window view, off screen: the pixels of a known screen, and redraws only when
 // the picture changes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player's window off screen, with the real engine: a player on the silent clock, the test
 // add-on that records the player's calls, and an emulated module written to through its port.
 

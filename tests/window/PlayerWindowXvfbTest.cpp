@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real glowbar-player with its window on a private X server: the window appears, its LCD
 // picture moves with the music, and its buttons and keys reach the add-on and the player when
 // xdotool clicks and types like a user.

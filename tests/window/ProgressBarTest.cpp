@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The progress bar and the title line under the LCD picture, off screen.
 
 #include <tests/harness/WindowTestSupport.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // glowbar-window-screenshot BIN_DIR OUT.png: the picture of the player's window that the README
 // shows. A piece of music (from abe-data) plays on the emulated LCD, the title on its top row,
 // under a private Xvfb; a few seconds in, the window is taken from the X server's own pixels.

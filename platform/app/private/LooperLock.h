@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // A looper's recursive lock, held by shared ownership so that a thread waiting for it wakes

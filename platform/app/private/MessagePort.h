@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The queue of a looper, or of a synchronous sender waiting for its reply: messages in order,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Waiting on a condition variable for at most a platform time-out (microseconds; 0 polls,

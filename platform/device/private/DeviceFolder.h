@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The folder of device nodes: /dev. A program that stands pseudo-terminals in for real devices

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The classic desktop look shared by the controls: bevelled faces in greys derived from the

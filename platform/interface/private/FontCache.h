@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The cairo fonts behind BFont: one font face per family and style, one scaled font per face

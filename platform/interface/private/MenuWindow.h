@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The window an open pop-up menu lives in. It shows a copy of the menu's items, so that it

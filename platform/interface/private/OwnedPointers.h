@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Owners of the C libraries' objects (Cairo here, SDL in the display thread): each frees its

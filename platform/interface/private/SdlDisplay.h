@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // The display thread: the one thread that talks to SDL. It shows each visible window's

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // One drawing call of a view: sets the window's cairo context up for the view (origin, clip

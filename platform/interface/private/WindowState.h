@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // What a window keeps besides its views: the image they draw into, the parts of it that need

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform-gallery: one window with each control of the interface kit, to try them with the
 // mouse and the keyboard on a real display (GLOWBAR_DISPLAY=offscreen runs it unseen).
 
