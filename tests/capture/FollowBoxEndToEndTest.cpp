@@ -158,6 +158,11 @@ TEST_F(FollowBoxEndToEndTest, AnAlsaPcmThatStallsOrGoesAwayIsRecordedAgain)
 	    PlayerRun({"--follow-desktop", "--alsa", "glowbarpulse", "--addon",
 	               std::string(GLOWBAR_BIN_DIR) + "/vis_Recorder.so"});
 	setup.environment["GLOWBAR_RECORDER_LOG"] = fRoot / "calls";
+	// The plug-in's client library hangs for good when its server goes while a read holds a
+	// piece of shared memory (its connection thread waits for the piece, the read for the
+	// connection's lock); over the socket alone the loss is seen as it should be.
+	std::ofstream(fRoot / "pulse-client.conf") << "enable-shm = no\nenable-memfd = no\n";
+	setup.environment["PULSE_CLIENTCONFIG"] = fRoot / "pulse-client.conf";
 	CPlayerProcess player(setup);
 	const auto renders = [&] {
 		std::vector<std::string> found;
