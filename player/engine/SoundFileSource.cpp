@@ -221,7 +221,7 @@ CSoundFileSource::~CSoundFileSource()
 
 int64 CSoundFileSource::Read(float* samples, int64 frames)
 {
-	const sf_count_t got =
-	    without_decoder_notes([&] { return sf_readf_float(fFile, samples, frames); });
+	const auto read = [&] { return sf_readf_float(fFile, samples, frames); };
+	const sf_count_t got = fMpeg ? without_decoder_notes(read) : read();
 	return got > 0 ? got : 0;
 }
