@@ -37,7 +37,7 @@ const char* kChildFolderVariable = "GLOWBAR_LAUNCH_TEST_FOLDER";
 class CApplicationThread
 {
 public:
-	CApplicationThread(const char* signature, CMessageLog& log) : fLog(log)
+	CApplicationThread(const char* signature, CMessageLog& log)
 	{
 		fApplication = new CLoggingApplication(signature, log);
 		fThread = std::thread([this] { fApplication->Run(); });
@@ -62,7 +62,6 @@ private:
 		CMessageLog& fLog;
 	};
 
-	CMessageLog& fLog;
 	CLoggingApplication* fApplication;
 	std::thread fThread;
 };

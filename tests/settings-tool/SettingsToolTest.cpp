@@ -490,7 +490,9 @@ TEST_F(SettingsToolTest, ProbeAndTestSayWhyAPortCannotBeUsed)
 
 TEST_F(SettingsToolTest, TestScreenShowsSizePortAndARampThenClears)
 {
-	for (const auto& [columns, rows] : {std::pair{40, 4}, std::pair{20, 1}}) {
+	for (const auto& [moduleColumns, moduleRows] : {std::pair{40, 4}, std::pair{20, 1}}) {
+		// Named again: clang before 16 cannot capture a structured binding in a lambda.
+		const int columns = moduleColumns, rows = moduleRows;
 		const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
 		SCOPED_TRACE(size);
 		CModuleEmulator module(columns, rows);
