@@ -411,7 +411,7 @@ TEST_F(PlayerWindowTest, TheTimesLineUpWithTheTitleAndTheButtons)
 TEST_F(PlayerWindowTest, TheNextButtonIsOffWhileASourceWithoutAnEndPlays)
 {
 	Open();
-	const auto nextEnabled = [this](const BMessenger& window) {
+	const auto nextEnabled = [](const BMessenger& window) {
 		CWindowLock lock(window);
 		BButton* next = dynamic_cast<BButton*>(lock.FindView("next"));
 		return next != NULL && next->IsEnabled();
