@@ -11,6 +11,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -24,6 +26,17 @@ int64 monotonic_ns()
 	timespec now;
 	clock_gettime(CLOCK_MONOTONIC, &now);
 	return int64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// A module and its line are hardware, which a busy computer never holds up. The thread that
+// plays them times the writer's bytes from when it sees them: woken late, it would cut
+// commands that a discard met in good time on a real line. Where the user may, it runs ahead
+// of ordinary threads, at the lowest real-time priority; it only ever waits or works briefly.
+void run_ahead_of_ordinary_threads()
+{
+	sched_param priority{};
+	priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
+	pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
 }
 
 } // namespace
@@ -152,6 +165,7 @@ void CModuleEmulator::Stop()
 
 void CModuleEmulator::Run()
 {
+	run_ahead_of_ordinary_threads();
 	while (!fQuit) {
 		// The port is read only while the line has room, so a writer that outruns the line
 		// fills the terminal's buffer and then waits in write(), as at a UART. A flush is
