@@ -72,6 +72,8 @@ CPlayerProcess::CPlayerProcess(const Setup& setup)
 			dup2(errors[1], STDERR_FILENO);
 			const int nothing = open("/dev/null", O_RDONLY);
 			dup2(nothing, STDIN_FILENO);
+			if (setup.ownProcessGroup)
+				setpgid(0, 0);
 		}
 		close(output[1]);
 		close(errors[1]);

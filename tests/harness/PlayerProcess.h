@@ -28,6 +28,11 @@ public:
 		bool terminal = false;
 		uint16 columns = 100; // the terminal's size
 		uint16 rows = 30;
+		// For a program the test holds stopped: in a process group of its own, whose parent
+		// (the test) is outside it, the group is never orphaned while the test runs, so the
+		// kernel never continues it (an orphaned group with a stopped member gets SIGCONT, as
+		// when the shell that started the test ends). On a terminal it has a session anyway.
+		bool ownProcessGroup = false;
 	};
 
 	explicit CPlayerProcess(const Setup& setup);

@@ -41,17 +41,18 @@ CSoundServer::~CSoundServer()
 bool CSoundServer::Start()
 {
 	// Running as root is allowed outside system mode, with a warning.
-	fProcess = std::make_unique<CPlayerProcess>(
-	    CPlayerProcess::Setup{{"/usr/bin/pulseaudio", "-n", "-F", fFolder + "/server.pa",
-	                           "--daemonize=no", "--exit-idle-time=-1", "--system=false",
-	                           "--use-pid-file=no", "--disallow-exit", "--log-target=stderr"},
-	                          {{"HOME", fFolder},
-	                           {"XDG_RUNTIME_DIR", fFolder + "/runtime"},
-	                           {"PULSE_RUNTIME_PATH", fFolder + "/runtime"},
-	                           {"PULSE_STATE_PATH", fFolder + "/state"},
-	                           {"XDG_CONFIG_HOME", fFolder + "/config"},
-	                           {"DBUS_SESSION_BUS_ADDRESS", ""},
-	                           {"DISPLAY", ""}}});
+	CPlayerProcess::Setup setup{{"/usr/bin/pulseaudio", "-n", "-F", fFolder + "/server.pa",
+	                             "--daemonize=no", "--exit-idle-time=-1", "--system=false",
+	                             "--use-pid-file=no", "--disallow-exit", "--log-target=stderr"},
+	                            {{"HOME", fFolder},
+	                             {"XDG_RUNTIME_DIR", fFolder + "/runtime"},
+	                             {"PULSE_RUNTIME_PATH", fFolder + "/runtime"},
+	                             {"PULSE_STATE_PATH", fFolder + "/state"},
+	                             {"XDG_CONFIG_HOME", fFolder + "/config"},
+	                             {"DBUS_SESSION_BUS_ADDRESS", ""},
+	                             {"DISPLAY", ""}}};
+	setup.ownProcessGroup = true; // Freeze holds it stopped
+	fProcess = std::make_unique<CPlayerProcess>(setup);
 	return fProcess->Started() &&
 	       wait_for([this] { return fProcess->Wait(0) || socket_takes_connections(fSocket); },
 	                30 * kSecond) &&
