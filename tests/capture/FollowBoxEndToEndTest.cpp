@@ -163,6 +163,7 @@ TEST_F(FollowBoxEndToEndTest, AnAlsaPcmThatStallsOrGoesAwayIsRecordedAgain)
 	// connection's lock); over the socket alone the loss is seen as it should be.
 	std::ofstream(fRoot / "pulse-client.conf") << "enable-shm = no\nenable-memfd = no\n";
 	setup.environment["PULSE_CLIENTCONFIG"] = fRoot / "pulse-client.conf";
+	setup.ownProcessGroup = true; // held stopped below
 	CPlayerProcess player(setup);
 	const auto renders = [&] {
 		std::vector<std::string> found;
