@@ -97,6 +97,12 @@ std::string CStderrCapture::Text()
 	return read_file(fFolder.Path() + "/stderr");
 }
 
+std::string CStderrCapture::SoFar()
+{
+	fflush(stderr);
+	return read_file(fFolder.Path() + "/stderr");
+}
+
 namespace {
 
 bool bar_command_at(const std::vector<uint8_t>& bytes, size_t at, int column)

@@ -60,7 +60,8 @@ class CStderrCapture
 public:
 	CStderrCapture();
 	~CStderrCapture();
-	std::string Text(); // ends the capture
+	std::string Text();  // ends the capture
+	std::string SoFar(); // what came so far; the capture goes on
 
 private:
 	CTemporaryFolder fFolder;

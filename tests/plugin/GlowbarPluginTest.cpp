@@ -260,7 +260,7 @@ TEST_F(GlowbarPluginTest, DeviceThatCannotBeOpenedIsReportedAndTheRenderThreadSt
 		const std::string looking =
 		    "Glowbar: no LCD on '" + c.device + "'; looking for it about once a second\n";
 		EXPECT_TRUE(
-		    wait_for([&] { return capture.Text().size() >= alert.size() + looking.size(); }));
+		    wait_for([&] { return capture.SoFar().size() >= alert.size() + looking.size(); }));
 		std::string text = capture.Text();
 		const size_t at = text.find(looking);
 		ASSERT_NE(at, std::string::npos) << text;
