@@ -5,6 +5,7 @@
 #include <mtxorb/ModuleEmulator.h>
 #include <player/engine/BandAnalyzer.h>
 #include <settings/GlowbarSettings.h>
+#include <tests/harness/PinkNoise.h>
 #include <tests/harness/PlayerProcess.h>
 #include <tests/harness/ScreenCells.h>
 #include <tests/harness/TemporaryFolder.h>
@@ -92,25 +93,13 @@ std::vector<float> tone(float hz, float dbfs, int32 rate, double seconds)
 }
 
 // Pink noise, the same in both channels, about -20 dBFS: white noise from a fixed seed through
-// Paul Kellet's filter, within a fraction of a dB of -3 dB an octave across the audio band.
+// Pink noise in both channels, at a level that leaves room below full scale.
 std::vector<float> pink_noise(int32 rate, double seconds)
 {
 	std::vector<float> frames(size_t(seconds * rate) * 2);
-	uint32 seed = 1;
-	float b[7] = {};
-	for (size_t i = 0; i < frames.size() / 2; i++) {
-		seed = seed * 1664525u + 1013904223u;
-		const float white = (float(seed >> 8) / float(1 << 24) - 0.5f) * 2.0f;
-		b[0] = 0.99886f * b[0] + white * 0.0555179f;
-		b[1] = 0.99332f * b[1] + white * 0.0750759f;
-		b[2] = 0.96900f * b[2] + white * 0.1538520f;
-		b[3] = 0.86650f * b[3] + white * 0.3104856f;
-		b[4] = 0.55000f * b[4] + white * 0.5329522f;
-		b[5] = -0.7616f * b[5] - white * 0.0168980f;
-		const float pink = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + white * 0.5362f;
-		b[6] = white * 0.115926f;
-		frames[i * 2] = frames[i * 2 + 1] = 0.05f * pink;
-	}
+	CPinkNoise noise(1);
+	for (size_t i = 0; i < frames.size() / 2; i++)
+		frames[i * 2] = frames[i * 2 + 1] = 0.05f * noise.Next();
 	return frames;
 }
 

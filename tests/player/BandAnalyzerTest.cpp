@@ -3,6 +3,7 @@
 #include <player/engine/BandAnalyzer.h>
 
 #include <player/engine/DemoSource.h>
+#include <tests/harness/PinkNoise.h>
 
 #include <gtest/gtest.h>
 
@@ -210,21 +211,8 @@ TEST(BandAnalyzerTest, UnderAFixedGainLevelsFollowTheDecibelsOnTheCurve)
 TEST(BandAnalyzerTest, PinkNoiseMeasuresLevelAcrossTheBands)
 {
 	CBandAnalyzer analyzer(44100, 1, 0.0f);
-	uint32 seed = 7;
-	float b[7] = {};
-	const auto pink = [&](int64, int32) {
-		seed = seed * 1664525u + 1013904223u;
-		const float white = (float(seed >> 8) / float(1 << 24) - 0.5f) * 2.0f;
-		b[0] = 0.99886f * b[0] + white * 0.0555179f;
-		b[1] = 0.99332f * b[1] + white * 0.0750759f;
-		b[2] = 0.96900f * b[2] + white * 0.1538520f;
-		b[3] = 0.86650f * b[3] + white * 0.3104856f;
-		b[4] = 0.55000f * b[4] + white * 0.5329522f;
-		b[5] = -0.7616f * b[5] - white * 0.0168980f;
-		const float sample = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + white * 0.5362f;
-		b[6] = white * 0.115926f;
-		return 0.05f * sample;
-	};
+	CPinkNoise noise(7);
+	const auto pink = [&](int64, int32) { return 0.05f * noise.Next(); };
 	// The power of 100 windows a tenth of a second apart, weighted, in dB: within a dB and a half
 	// of the mean in every band.
 	std::vector<double> power(kBands, 0.0);
