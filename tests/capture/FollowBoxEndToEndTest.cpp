@@ -6,6 +6,7 @@
 #include <tests/harness/BandTones.h>
 #include <tests/harness/PcmWriter.h>
 #include <tests/harness/PlayerProcess.h>
+#include <tests/harness/RecordedRenders.h>
 #include <tests/harness/ScreenCells.h>
 #include <tests/harness/SoundServer.h>
 #include <tests/harness/TemporaryFolder.h>
@@ -165,24 +166,10 @@ TEST_F(FollowBoxEndToEndTest, AnAlsaPcmThatStallsOrGoesAwayIsRecordedAgain)
 	setup.environment["PULSE_CLIENTCONFIG"] = fRoot / "pulse-client.conf";
 	setup.ownProcessGroup = true; // held stopped below
 	CPlayerProcess player(setup);
-	const auto renders = [&] {
-		std::vector<std::string> found;
-		for (const std::string& call : lines_of(read_file(fRoot / "calls")))
-			if (call.rfind("render 2 ", 0) == 0)
-				found.push_back(call);
-		return found;
-	};
+	const auto renders = [&] { return recorded_stereo_renders(fRoot / "calls"); };
 	const auto rendered = [&](const std::string& bands, size_t from) {
-		return wait_for(
-		    [&] {
-			    const std::vector<std::string> found = renders();
-			    for (size_t i = from; i < found.size(); i++)
-				    if (found[i].size() > bands.size() &&
-				        found[i].compare(found[i].size() - bands.size(), bands.size(), bands) == 0)
-					    return true;
-			    return false;
-		    },
-		    30 * kSecond, 10000);
+		return wait_for([&] { return a_render_ends_in(renders(), bands, from); }, 30 * kSecond,
+		                10000);
 	};
 	ASSERT_TRUE(rendered(" 20 45", 0)) << player.Errors();
 

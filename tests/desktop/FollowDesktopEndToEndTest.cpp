@@ -4,6 +4,7 @@
 
 #include <tests/harness/BandTones.h>
 #include <tests/harness/PlayerProcess.h>
+#include <tests/harness/RecordedRenders.h>
 #include <tests/harness/ScreenCells.h>
 #include <tests/harness/SessionBus.h>
 #include <tests/harness/SoundServer.h>
@@ -93,21 +94,9 @@ TEST_F(FollowDesktopEndToEndTest, TheFramesFollowTheDesktopsSoundWithoutAnyMedia
 
 TEST_F(FollowDesktopEndToEndTest, TheFramesFallToNothingWhileTheServerIsGoneAndComeBackWithIt)
 {
-	const auto renders = [this] {
-		std::vector<std::string> found;
-		for (const std::string& call : lines_of(read_file(fRoot / "calls")))
-			if (call.rfind("render 2 ", 0) == 0)
-				found.push_back(call);
-		return found;
-	};
-	// Whether a render after the first `from` ends in these loudest bands.
+	const auto renders = [this] { return recorded_stereo_renders(fRoot / "calls"); };
 	const auto rendered = [&](const std::string& bands, size_t from) {
-		const std::vector<std::string> found = renders();
-		for (size_t i = from; i < found.size(); i++)
-			if (found[i].size() > bands.size() &&
-			    found[i].compare(found[i].size() - bands.size(), bands.size(), bands) == 0)
-				return true;
-		return false;
+		return a_render_ends_in(renders(), bands, from);
 	};
 	auto tone = std::make_unique<CTonePlayer>(fServer.Address(), CSoundServer::kDefaultSink,
 	                                          band_tones(fAnalyzer, {20, 45}));

@@ -18,6 +18,23 @@ bool sanitized()
 	return std::string(GLOWBAR_SANITIZE) != "";
 }
 
+// The signals written as sound files in XDG folders of the test's own.
+class BarLevelsTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		if (sanitized())
+			GTEST_SKIP() << "levels are measured in the default build: a " GLOWBAR_SANITIZE
+			                " build's player is too slow to keep to the music's clock";
+		ASSERT_TRUE(write_level_signals(fRoot.Path(), fSignals, fError)) << fError;
+	}
+
+	CTemporaryFolder fRoot{kXdgConfig | kXdgRuntime};
+	std::vector<level_signal> fSignals;
+	std::string fError;
+};
+
 std::string figures_text(const level_signal& signal, const bar_figures& seen)
 {
 	char text[160];
@@ -39,25 +56,18 @@ std::string figures_text(const level_signal& signal, const bar_figures& seen)
 
 } // namespace
 
-TEST(BarLevelsTest, TonesNoiseAndMusicFillTheBarsAtEverySizeAndSilenceEmptiesThem)
+TEST_F(BarLevelsTest, TonesNoiseAndMusicFillTheBarsAtEverySizeAndSilenceEmptiesThem)
 {
-	if (sanitized())
-		GTEST_SKIP() << "levels are measured in the default build: a " GLOWBAR_SANITIZE
-		                " build's player is too slow to keep to the music's clock";
-	CTemporaryFolder root(kXdgConfig | kXdgRuntime);
-	std::vector<level_signal> signals;
-	std::string error;
-	ASSERT_TRUE(write_level_signals(root.Path(), signals, error)) << error;
 	const std::vector<bar_size> sizes = level_sizes();
 	std::vector<std::vector<bar_figures>> figures;
-	ASSERT_TRUE(measure_bar_levels(root, sizes, signals, {}, figures, error)) << error;
+	ASSERT_TRUE(measure_bar_levels(fRoot, sizes, fSignals, {}, figures, fError)) << fError;
 
 	std::printf("%-10s %-26s %s\n", "size", "signal", "figures");
 	for (size_t s = 0; s < sizes.size(); s++) {
 		const bar_size& size = sizes[s];
 		const double toneShare = size.columns >= 40 ? 0.90 : 0.75;
-		for (size_t i = 0; i < signals.size(); i++) {
-			const level_signal& signal = signals[i];
+		for (size_t i = 0; i < fSignals.size(); i++) {
+			const level_signal& signal = fSignals[i];
 			const bar_figures& seen = figures[s][i];
 			std::printf("%-10s %-26s %s\n", size.Name().c_str(), signal.name.c_str(),
 			            figures_text(signal, seen).c_str());
@@ -85,18 +95,11 @@ TEST(BarLevelsTest, TonesNoiseAndMusicFillTheBarsAtEverySizeAndSilenceEmptiesThe
 
 // A fixed gain is not followed: a tone at -30 dBFS stands about a third of the way up under
 // --gain 0, where it falls 30 dB under the top, and at the top under --gain 30.
-TEST(BarLevelsTest, UnderAFixedGainAToneStandsAsHighAsItsLevelSays)
+TEST_F(BarLevelsTest, UnderAFixedGainAToneStandsAsHighAsItsLevelSays)
 {
-	if (sanitized())
-		GTEST_SKIP() << "levels are measured in the default build: a " GLOWBAR_SANITIZE
-		                " build's player is too slow to keep to the music's clock";
-	CTemporaryFolder root(kXdgConfig | kXdgRuntime);
-	std::vector<level_signal> signals;
-	std::string error;
-	ASSERT_TRUE(write_level_signals(root.Path(), signals, error)) << error;
-	std::erase_if(signals,
+	std::erase_if(fSignals,
 	              [](const level_signal& signal) { return signal.name != "1 kHz -30 dBFS"; });
-	ASSERT_EQ(signals.size(), 1u);
+	ASSERT_EQ(fSignals.size(), 1u);
 	struct Case
 	{
 		const char* gain;
@@ -106,9 +109,9 @@ TEST(BarLevelsTest, UnderAFixedGainAToneStandsAsHighAsItsLevelSays)
 	for (const Case& test : {Case{"0", 0.2, 0.45}, Case{"30", 0.9, 1.0}}) {
 		SCOPED_TRACE(std::string("--gain ") + test.gain);
 		std::vector<std::vector<bar_figures>> figures;
-		ASSERT_TRUE(measure_bar_levels(root, {{20, 2, false}}, signals, {"--gain", test.gain},
-		                               figures, error))
-		    << error;
+		ASSERT_TRUE(measure_bar_levels(fRoot, {{20, 2, false}}, fSignals, {"--gain", test.gain},
+		                               figures, fError))
+		    << fError;
 		EXPECT_GE(figures[0][0].toneShare, test.lowest);
 		EXPECT_LE(figures[0][0].toneShare, test.highest);
 	}
